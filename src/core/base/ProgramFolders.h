@@ -1,0 +1,80 @@
+#pragma once
+// Where the program finds its data and keeps its per-user work files, the instance lock, and the
+// medium numbers of an index file. All folders are native paths without a trailing separator; join
+// names with operator/.
+
+#include <cstdint>
+#include <filesystem>
+#include <pugixml.hpp>
+
+namespace veritan {
+
+// The executable's folder + "Veritan" (the shipped data: OwnerDat, BIN, Hlp, Img).
+std::filesystem::path ProgramFolder();
+
+// ProgramFolder + "OwnerDat", then "Zarad" for kind 1, "Agri" for 2, "Harbor" for 3; nothing more
+// for any other kind.
+std::filesystem::path OwnerDataFolder(uint8_t kind);
+
+// ProgramFolder + "BIN".
+std::filesystem::path BinFolder();
+
+// The per-user folder for work files: $XDG_DATA_HOME (or ~/.local/share) + VARNEL/Veritan here,
+// %LOCALAPPDATA% (or %APPDATA%) + VARNEL\Veritan on Windows. Not created by this call.
+std::filesystem::path WorkRootFolder();
+
+// WorkRootFolder + a unique name derived from "InspWork"; decided on the first call and then fixed
+// for the life of the process (deleting and re-creating the folder reuses the name). Not created.
+std::filesystem::path WorkFolder();
+
+// Deletes every folder (not file) under WorkRootFolder whose name begins with "InspWork", with all
+// its contents. Failures are ignored. Call only when no other instance runs (InstanceLock).
+void DeleteStaleWorkFolders();
+
+// Test hooks: redirect the executable's folder and the work root (an empty path restores the
+// default), and forget the chosen work folder. The environment variables VERITAN_PROGRAM_FOLDER
+// and VERITAN_WORK_ROOT redirect the same folders for whole processes (end-to-end runs).
+void setExecutableFolderForTesting(const std::filesystem::path& folder);
+void setWorkRootForTesting(const std::filesystem::path& folder);
+void resetWorkFolderForTesting();
+
+// Marks this process as a running instance for its whole life: a lock file in WorkRootFolder held
+// with a shared lock. Several instances may run at once; the lock only tells a starting instance
+// whether it is alone, so that it never deletes the work folder of a running one. The system
+// releases the lock when a process ends, crashed or not.
+class InstanceLock {
+public:
+    // Takes the lock (creating WorkRootFolder when needed). When that fails (no writable work
+    // root) the object holds nothing and wasFirst() is false, so nothing gets deleted.
+    InstanceLock();
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+
+    bool held() const { return m_handle != invalidHandle; }
+    // No other instance held the lock when this one took it: stale work folders may be deleted.
+    bool wasFirst() const { return m_first; }
+
+    // Whether some holder of the lock exists. Ask before taking this process's own lock: once this
+    // process holds one, it counts itself.
+    static bool otherInstanceRunning();
+
+    static std::filesystem::path lockFilePath();
+
+private:
+    static constexpr intptr_t invalidHandle = -1;
+    intptr_t m_handle = invalidHandle;
+    bool m_first = false;
+};
+
+// Start-up rule: take the instance lock and, when no other instance runs, delete stale work
+// folders. The lock must be kept until the process ends.
+void StartInstance(InstanceLock& lock);
+
+// The integer children "メディア総枚数" and "メディア番号" of the first child element of an index
+// file's document element; -1 when the element is absent, the node is absent or the value is not
+// an integer.
+int MediaCountOf(pugi::xml_node documentElement);
+int MediaNumberOf(pugi::xml_node documentElement);
+
+} // namespace veritan
