@@ -110,7 +110,9 @@ public:
     int AddFolderHandler(std::unique_ptr<TModelChangeEventHandler> handler);
     int AddSTItemHandler(std::unique_ptr<TModelChangeEventHandler> handler);
 
-    // Takes the handler out of that list and hands its ownership back (null when it was not there).
+    // Takes the handler out of that list. Ownership comes back to the caller once the handler is in none
+    // of the observer's lists; while it is still registered for another kind the observer keeps it and
+    // the result is null (as it is when the handler was not in the list).
     std::unique_ptr<TModelChangeEventHandler> RemoveBinderHandler(TModelChangeEventHandler* handler);
     std::unique_ptr<TModelChangeEventHandler> RemoveFolderHandler(TModelChangeEventHandler* handler);
 
@@ -123,6 +125,7 @@ public:
     bool Jumping() const { return m_jumping; }
 
 private:
+    bool registeredAnywhere(const TModelChangeEventHandler* handler) const;
     int addOwned(TModelChangeEventHandlerList& list, TModelChangeEventHandler* handler);
     std::unique_ptr<TModelChangeEventHandler> removeOwned(TModelChangeEventHandlerList& list,
                                                           TModelChangeEventHandler* handler);
