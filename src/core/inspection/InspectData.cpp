@@ -1,0 +1,39 @@
+#include "inspection/InspectData.h"
+
+namespace veritan {
+
+TInspectData::TInspectData()
+    : m_constructionFolder(std::make_unique<TConstructionFolder>()),
+      m_history(std::make_unique<TInspectHistory>(*m_constructionFolder)) {}
+
+TInspectData::~TInspectData() {
+    // The history unregisters itself from the tree, so it must go while the tree still exists.
+    m_history.reset();
+    m_constructionFolder.reset();
+}
+
+namespace {
+std::unique_ptr<TInspectData>& inspectDataInstance() {
+    static std::unique_ptr<TInspectData> instance;
+    return instance;
+}
+} // namespace
+
+TInspectData& InspectData() {
+    auto& instance = inspectDataInstance();
+    if (!instance)
+        instance = std::make_unique<TInspectData>();
+    return *instance;
+}
+
+bool HasInspectData() {
+    return inspectDataInstance() != nullptr;
+}
+
+void DiscardInspectData() {
+    // Forget the instance before freeing it, so that nothing reached during the teardown can find it.
+    std::unique_ptr<TInspectData> old = std::move(inspectDataInstance());
+    old.reset();
+}
+
+} // namespace veritan

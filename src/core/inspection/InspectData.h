@@ -1,0 +1,38 @@
+#pragma once
+// Everything read for the current construction work, in one process-wide object. A construction switch
+// discards it, and with it the whole entity tree and the history.
+
+#include "inspection/InspectHistory.h"
+#include "model/EntityTree.h"
+
+#include <memory>
+
+namespace veritan {
+
+class TInspectData {
+public:
+    // An empty construction folder with its history.
+    TInspectData();
+    // Frees the history before the tree it watches, then the tree.
+    ~TInspectData();
+    TInspectData(const TInspectData&) = delete;
+    TInspectData& operator=(const TInspectData&) = delete;
+
+    TConstructionFolder& ConstructionFolder() const { return *m_constructionFolder; }
+    TInspectHistory& History() const { return *m_history; }
+
+private:
+    // Created in this order; the deliverable information, the information manager (before the folder)
+    // and the thumbnail cache (after the history) join as their layers arrive.
+    std::unique_ptr<TConstructionFolder> m_constructionFolder;
+    std::unique_ptr<TInspectHistory> m_history;
+};
+
+// The instance; creates it (with an empty construction folder) when none exists.
+TInspectData& InspectData();
+// Whether an instance exists now.
+bool HasInspectData();
+// Frees the instance if there is one; the next access creates a new, empty one.
+void DiscardInspectData();
+
+} // namespace veritan
