@@ -32,10 +32,14 @@ std::string cp932ToUtf8(std::string_view cp932);
 // offset of the first bad byte. `out` is overwritten (its capacity is reused).
 bool tryCp932ToUtf8(std::string_view cp932, std::string& out, size_t* badOffset);
 
-// Decodes into a caller-owned buffer of at least 3 * cp932.size() bytes (no terminator written).
+// Decodes into a caller-owned buffer of at least cp932ToUtf8Capacity(cp932.size()) bytes (no
+// terminator written).
 // Returns the number of UTF-8 bytes written, or SIZE_MAX with *badOffset set on bad input.
 // This is the hot path for large management files: no allocation, no zero-fill.
 size_t cp932ToUtf8Raw(std::string_view cp932, char* out, size_t* badOffset);
+
+// Room that cp932ToUtf8Raw needs: every byte can become three, plus one byte of slack.
+constexpr size_t cp932ToUtf8Capacity(size_t cp932Bytes) { return 3 * cp932Bytes + 1; }
 
 // UTF-8 to CP932. Characters without a CP932 form (and malformed UTF-8 sequences) become '?'.
 // Where CP932 has two codes for one character, the one Windows writes is chosen
