@@ -34,6 +34,9 @@ void DiscardInspectData() {
     // Forget the instance before freeing it, so that nothing reached during the teardown can find it.
     std::unique_ptr<TInspectData> old = std::move(inspectDataInstance());
     old.reset();
+    // The shared placeholder outlives every tree: it must not keep pointing into the freed one.
+    InvalidDocument().Parent = nullptr;
+    InvalidDocument().Node = pugi::xml_node();
 }
 
 } // namespace veritan

@@ -129,8 +129,10 @@ TEST(InspectData, DiscardingFreesTheTreeAndTheNextAccessStartsEmpty) {
     static_cast<TCustomEntity*>(folder.Children[0])->SetInspectState(isInspected);
     EXPECT_EQ(data.History().Count(), 1u);
 
+    InvalidDocument().Parent = &folder; // handed out for a document sought in PHOTO
     DiscardInspectData();
     EXPECT_FALSE(HasInspectData());
+    EXPECT_EQ(InvalidDocument().Parent, nullptr);
     DiscardInspectData(); // nothing to free
 
     TInspectData& fresh = InspectData();
