@@ -7,6 +7,10 @@
 
 namespace veritan {
 
+// A path as UTF-8 text (for messages and the tree) and back. Native narrow paths are UTF-8 here.
+std::string pathToUtf8(const std::filesystem::path& path);
+std::filesystem::path pathFromUtf8(std::string_view utf8);
+
 // True for an existing file (not a folder). Never throws and never prompts: an empty removable
 // drive or an unreadable path answers false.
 bool fileExists(const std::filesystem::path& path);

@@ -39,7 +39,9 @@ bool tryCp932ToUtf8(std::string_view cp932, std::string& out, size_t* badOffset)
 size_t cp932ToUtf8Raw(std::string_view cp932, char* out, size_t* badOffset);
 
 // Room that cp932ToUtf8Raw needs: every byte can become three, plus one byte of slack.
-constexpr size_t cp932ToUtf8Capacity(size_t cp932Bytes) { return 3 * cp932Bytes + 1; }
+constexpr size_t cp932ToUtf8Capacity(size_t cp932Bytes) {
+    return 3 * cp932Bytes + 1;
+}
 
 // UTF-8 to CP932. Characters without a CP932 form (and malformed UTF-8 sequences) become '?'.
 // Where CP932 has two codes for one character, the one Windows writes is chosen
@@ -64,5 +66,9 @@ std::string toUpperAscii(std::string_view text);
 
 // Equality ignoring the case of ASCII letters only.
 bool equalsIgnoreCaseAscii(std::string_view a, std::string_view b);
+
+// Parses a whole text as a 32-bit integer: leading blanks, an optional sign, decimal digits and
+// nothing after them. False (value untouched) for anything else, overflow included.
+bool parseInt(std::string_view text, int& value);
 
 } // namespace veritan

@@ -6,6 +6,7 @@
 // default, never a throw. Element and attribute names are compared exactly (case-sensitively).
 
 #include "base/Errors.h"
+#include "base/Text.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -39,6 +40,8 @@ private:
 };
 
 // One parsed file. Owns the UTF-8 text that the document was parsed from in place.
+class XmlLoader;
+
 class XmlFile {
 public:
     XmlFile() = default;
@@ -53,7 +56,7 @@ public:
     const std::filesystem::path& path() const { return m_path; }
 
 private:
-    friend std::unique_ptr<XmlFile> loadXmlBytes(std::string_view, std::string, std::filesystem::path);
+    friend class XmlLoader;
     std::filesystem::path m_path;
     XmlEncoding m_encoding = XmlEncoding::Utf8;
     std::unique_ptr<char[]> m_text; // parsed in place; must outlive m_doc (declared before it)
@@ -73,13 +76,10 @@ std::unique_ptr<XmlFile> loadXmlString(std::string_view bytes, const std::string
 // declared encoding that is not supported.
 XmlEncoding detectXmlEncoding(std::string_view bytes, const std::string& name);
 
-// Shared by the two loaders.
+// As loadXmlString, recording `path` as the file's path.
 std::unique_ptr<XmlFile> loadXmlBytes(std::string_view bytes, std::string name, std::filesystem::path path);
 
 // ---- value helpers -------------------------------------------------------------------------
-
-// Parses a whole text as a 32-bit integer (leading blanks and a sign allowed); false otherwise.
-bool parseInt(std::string_view text, int& value);
 
 // The attribute's value; `def` when the attribute (or node) is missing.
 std::string AttrText(pugi::xml_node node, const char* name, std::string_view def = {});
