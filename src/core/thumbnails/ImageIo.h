@@ -1,0 +1,47 @@
+#pragma once
+// What every decoder of the thumbnail layer shares: the limits that keep a hostile file from taking
+// unbounded memory or time, and a plain read-only file.
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace veritan {
+
+struct DecodeLimits {
+    // Largest declared source image (width * height). Beyond it a file is refused before any pixel
+    // is decoded: an A0 drawing scanned at 600 dpi is about 560 megapixels.
+    std::uint64_t maxSourcePixels = std::uint64_t{600} << 20;
+    // Largest single working buffer a decoder may allocate (library buffers included).
+    std::uint64_t maxBufferBytes = std::uint64_t{256} << 20;
+    // Progressive JPEG files with more scans than this are refused (each scan walks the whole image).
+    int maxJpegScans = 500;
+    // TIFF files with more pages than this are refused.
+    int maxTiffPages = 4096;
+};
+
+// The path as UTF-8 text (for messages and for libraries that take char paths on POSIX).
+std::string pathToUtf8(const std::filesystem::path& path);
+
+// A file opened for binary reading; closed on destruction.
+class InputFile {
+public:
+    InputFile() = default;
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    bool open(const std::filesystem::path& path);
+    std::FILE* handle() const { return m_file; }
+    // Size in bytes, -1 when unknown.
+    std::int64_t size() const { return m_size; }
+    // Reads exactly `n` bytes at `offset`; false when the file is shorter or unreadable.
+    bool readAt(std::int64_t offset, void* buffer, std::size_t n);
+
+private:
+    std::FILE* m_file = nullptr;
+    std::int64_t m_size = -1;
+};
+
+} // namespace veritan
