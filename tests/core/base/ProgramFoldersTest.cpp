@@ -1,0 +1,211 @@
+#include "base/ProgramFolders.h"
+
+#include "TempDir.h"
+#include "base/Xml.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <optional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace veritan;
+using veritan::testing::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Redirects the executable folder and the work root into a scratch folder for one test.
+class ProgramFoldersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setExecutableFolderForTesting(dir.path() / "bin");
+        setWorkRootForTesting(dir.path() / "root");
+        fs::create_directories(dir.path() / "root");
+    }
+    void TearDown() override {
+        setExecutableFolderForTesting({});
+        setWorkRootForTesting({});
+    }
+    fs::path workRoot() const { return dir.path() / "root"; }
+    TempDir dir;
+};
+
+// Sets or clears an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~ScopedEnv() { m_old ? setenv(m_name, m_old->c_str(), 1) : unsetenv(m_name); }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+} // namespace
+
+TEST_F(ProgramFoldersTest, ProgramFoldersHangBelowTheExecutable) {
+    ScopedEnv noProgramFolder("VERITAN_PROGRAM_FOLDER", nullptr);
+    fs::path program = dir.path() / "bin" / "Veritan";
+    EXPECT_EQ(ProgramFolder(), program);
+    EXPECT_EQ(BinFolder(), program / "BIN");
+    struct Case {
+        uint8_t kind;
+        fs::path expected;
+    } cases[] = {
+        {1, program / "OwnerDat" / "Zarad"},
+        {2, program / "OwnerDat" / "Agri"},
+        {3, program / "OwnerDat" / "Harbor"},
+        {0, program / "OwnerDat"},
+        {4, program / "OwnerDat"},
+        {255, program / "OwnerDat"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OwnerDataFolder(c.kind), c.expected) << int(c.kind);
+
+    ScopedEnv programFolder("VERITAN_PROGRAM_FOLDER", "/opt/veritan-data");
+    EXPECT_EQ(BinFolder(), fs::path("/opt/veritan-data") / "BIN");
+}
+
+TEST(WorkRoot, FollowsTheUsersDataFolder) {
+    setWorkRootForTesting({});
+    ScopedEnv noOverride("VERITAN_WORK_ROOT", nullptr);
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", "/home/inspector/.data");
+        EXPECT_EQ(WorkRootFolder(), fs::path("/home/inspector/.data/VARNEL/Veritan"));
+    }
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", nullptr);
+        ScopedEnv home("HOME", "/home/inspector");
+        EXPECT_EQ(WorkRootFolder(), fs::path("/home/inspector/.local/share/VARNEL/Veritan"));
+    }
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", "relative/is/ignored");
+        ScopedEnv home("HOME", "/home/inspector");
+        EXPECT_EQ(WorkRootFolder(), fs::path("/home/inspector/.local/share/VARNEL/Veritan"));
+    }
+    ScopedEnv redirected("VERITAN_WORK_ROOT", "/tmp/veritan-e2e");
+    EXPECT_EQ(WorkRootFolder(), fs::path("/tmp/veritan-e2e"));
+}
+
+TEST_F(ProgramFoldersTest, WorkFolderNameIsChosenOnceAfterTheExistingOnes) {
+    struct Case {
+        std::vector<std::string> existing;
+        std::string expected;
+    } cases[] = {
+        {{"InspWork", "InspWork (7)"}, "InspWork (8)"},
+        {{"InspWork"}, "InspWork (2)"},
+        {{}, "InspWork"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(workRoot());
+        for (const auto& name : c.existing)
+            fs::create_directories(workRoot() / name);
+        resetWorkFolderForTesting();
+        EXPECT_EQ(WorkFolder(), workRoot() / c.expected);
+    }
+    // Deleting and re-creating keeps the name for the rest of the process.
+    fs::path chosen = WorkFolder();
+    fs::create_directories(chosen);
+    fs::remove_all(chosen);
+    fs::create_directories(workRoot() / "InspWork (40)");
+    EXPECT_EQ(WorkFolder(), chosen);
+}
+
+TEST_F(ProgramFoldersTest, StaleFoldersAreDeletedOnlyByAnInstanceThatIsAlone) {
+    auto makeLeftovers = [&] {
+        fs::create_directories(workRoot() / "InspWork" / "PHOTO");
+        fs::create_directories(workRoot() / "InspWork (2)");
+        fs::create_directories(workRoot() / "inspwork (3)");
+        fs::create_directories(workRoot() / "Other");
+        dir.writeBytes("root/InspWork.txt", "a file, not a folder");
+    };
+    makeLeftovers();
+    EXPECT_FALSE(InstanceLock::otherInstanceRunning());
+    {
+        InstanceLock running; // the first instance, still working in its folders
+        ASSERT_TRUE(running.held());
+        EXPECT_TRUE(InstanceLock::otherInstanceRunning());
+
+        InstanceLock second;
+        EXPECT_TRUE(second.held());
+        EXPECT_FALSE(second.wasFirst());
+        StartInstance(second);
+        EXPECT_TRUE(fs::exists(workRoot() / "InspWork" / "PHOTO"));
+        EXPECT_TRUE(fs::exists(workRoot() / "InspWork (2)"));
+    }
+    // Both ended: the next start is alone and clears every leftover InspWork folder.
+    EXPECT_FALSE(InstanceLock::otherInstanceRunning());
+    InstanceLock next;
+    EXPECT_TRUE(next.wasFirst());
+    StartInstance(next);
+    EXPECT_FALSE(fs::exists(workRoot() / "InspWork"));
+    EXPECT_FALSE(fs::exists(workRoot() / "InspWork (2)"));
+    EXPECT_FALSE(fs::exists(workRoot() / "inspwork (3)"));
+    EXPECT_TRUE(fs::exists(workRoot() / "Other"));
+    EXPECT_TRUE(fs::exists(workRoot() / "InspWork.txt"));
+}
+
+TEST_F(ProgramFoldersTest, ACrashedInstanceReleasesTheLock) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        InstanceLock lock;
+        char ok = lock.held() ? 'y' : 'n';
+        (void)!write(ready[1], &ok, 1);
+        pause(); // killed by the parent: no destructor runs
+        _exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(read(ready[0], &ok, 1), 1);
+    EXPECT_EQ(ok, 'y');
+    EXPECT_TRUE(InstanceLock::otherInstanceRunning());
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_FALSE(InstanceLock::otherInstanceRunning());
+    InstanceLock after;
+    EXPECT_TRUE(after.wasFirst());
+}
+
+TEST(MediaNumbers, ReadFromTheFirstChildOfTheIndexFile) {
+    struct Case {
+        const char* what;
+        const char* xml;
+        int count;
+        int number;
+    } cases[] = {
+        {"both present",
+         "<constdata><基礎情報><メディア番号>2</メディア番号><メディア総枚数>3</メディア総枚数></基礎情報></"
+         "constdata>",
+         3, 2},
+        {"not integers",
+         "<c><基礎情報><メディア番号>二</メディア番号><メディア総枚数>3枚</メディア総枚数></基礎情報></c>",
+         -1, -1},
+        {"empty elements", "<c><基礎情報><メディア番号/><メディア総枚数></メディア総枚数></基礎情報></c>", -1,
+         -1},
+        {"only the first child is read",
+         "<c><工事件名等/><基礎情報><メディア番号>1</メディア番号><メディア総枚数>1</メディア総枚数></"
+         "基礎情報></c>",
+         -1, -1},
+        {"no child at all", "<c/>", -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto file = loadXmlString(c.xml, "INDEX_C.XML");
+        EXPECT_EQ(MediaCountOf(file->documentElement()), c.count);
+        EXPECT_EQ(MediaNumberOf(file->documentElement()), c.number);
+    }
+    EXPECT_EQ(MediaCountOf(pugi::xml_node()), -1);
+    EXPECT_EQ(MediaNumberOf(pugi::xml_node()), -1);
+}
