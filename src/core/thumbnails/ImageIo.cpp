@@ -2,11 +2,6 @@
 
 namespace veritan {
 
-std::string pathToUtf8(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 InputFile::~InputFile() {
     if (m_file)
         std::fclose(m_file);

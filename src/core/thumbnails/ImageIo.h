@@ -2,6 +2,8 @@
 // What every decoder of the thumbnail layer shares: the limits that keep a hostile file from taking
 // unbounded memory or time, and a plain read-only file.
 
+#include "base/FileUtil.h" // pathToUtf8
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -20,9 +22,6 @@ struct DecodeLimits {
     // TIFF files with more pages than this are refused.
     int maxTiffPages = 4096;
 };
-
-// The path as UTF-8 text (for messages and for libraries that take char paths on POSIX).
-std::string pathToUtf8(const std::filesystem::path& path);
 
 // A file opened for binary reading; closed on destruction.
 class InputFile {

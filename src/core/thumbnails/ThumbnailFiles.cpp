@@ -2,6 +2,7 @@
 
 #include "thumbnails/ThumbNailMaker.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
