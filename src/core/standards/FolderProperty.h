@@ -11,6 +11,9 @@
 
 namespace veritan {
 
+// The file name of a standard's folder properties inside its standard folder.
+inline constexpr const char* kFolderPropertyFileName = "FolderProperty.XML";
+
 // How one kind of XML record is recognised and named.
 class TEntryKeyInfo {
 public:
@@ -131,6 +134,12 @@ public:
 };
 
 // A standard's folder properties in file order, with the standard's name and revision.
+//
+// FolderProperty.XML: the root element (name not examined) carries the attributes Name and History;
+// every child element is one folder's property, named by its attribute NAME, with the child values
+// FolderKeyInfoList, DocKeyInfo, FileKeyInfoList (lists of Key, NameKey, JPNNameKey, Visible), Column
+// (one caption per child), ViewType, XMLName, Attr, ReaderType, StructureType and UseRelation.
+// Missing or unreadable values take their defaults.
 class TFolderProperties {
 public:
     std::string Name;    // the standard's name
@@ -159,6 +168,10 @@ public:
     // Frees every item; Name and History stay.
     void Clear() { m_items.clear(); }
 
+    // Empties the list, then reads a FolderProperty.XML. Throws EFileNotFound when the file does not
+    // exist and XmlLoadError (naming the file) when it cannot be parsed; the list then stays empty.
+    void LoadFromFile(const std::string& path);
+
     // The first entry whose Name equals name exactly; nullptr when there is none.
     TFolderProperty* FindByName(const std::string& name) {
         for (auto& item : m_items)
@@ -178,5 +191,14 @@ public:
 private:
     std::vector<std::unique_ptr<TFolderProperty>> m_items;
 };
+
+// What the set-up wizard and the standard chooser read of a FolderProperty.XML: the root attributes
+// Name and History, and the XMLName of the first entry. Throws as LoadFromFile.
+struct TStandardTitle {
+    std::string Name;
+    std::string History;
+    std::string FirstXMLName;
+};
+TStandardTitle ReadStandardTitle(const std::string& path);
 
 } // namespace veritan
