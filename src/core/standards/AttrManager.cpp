@@ -97,6 +97,58 @@ void TAttrManager::LoadElementAttrs(const std::string& standardFolder) {
     }
 }
 
+void WriteElmtPropFile(const std::string& file, const std::vector<TElementAttr>& rows) {
+    const std::string temporary = file + ".tmp";
+    std::error_code ec;
+    std::filesystem::remove(temporary, ec);
+    auto fail = [&](const std::string& reason) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return VeritanError(file + "を書き込めません。(" + reason + ")");
+    };
+
+    {
+        sqlite3* raw = nullptr;
+        const int openRc =
+            sqlite3_open_v2(temporary.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        std::unique_ptr<sqlite3, DbCloser> db(raw);
+        if (openRc != SQLITE_OK)
+            throw fail(db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(openRc));
+        auto exec = [&](const char* sql) {
+            if (sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+                throw fail(sqlite3_errmsg(db.get()));
+        };
+        exec("BEGIN");
+        exec(
+            "CREATE TABLE ElmtProp (Name TEXT NOT NULL, FolderName TEXT NOT NULL, DataType INTEGER NOT NULL, "
+            "Length INTEGER NOT NULL, Need INTEGER NOT NULL)");
+        sqlite3_stmt* rawStmt = nullptr;
+        if (sqlite3_prepare_v2(db.get(),
+                               "INSERT INTO ElmtProp (Name, FolderName, DataType, Length, Need) "
+                               "VALUES (?1, ?2, ?3, ?4, ?5)",
+                               -1, &rawStmt, nullptr) != SQLITE_OK)
+            throw fail(sqlite3_errmsg(db.get()));
+        std::unique_ptr<sqlite3_stmt, StmtFinalizer> stmt(rawStmt);
+        for (const TElementAttr& row : rows) {
+            sqlite3_bind_text(stmt.get(), 1, row.Name.c_str(), static_cast<int>(row.Name.size()),
+                              SQLITE_TRANSIENT);
+            sqlite3_bind_text(stmt.get(), 2, row.FolderName.c_str(), static_cast<int>(row.FolderName.size()),
+                              SQLITE_TRANSIENT);
+            sqlite3_bind_int(stmt.get(), 3, row.DataType);
+            sqlite3_bind_int(stmt.get(), 4, row.Length);
+            sqlite3_bind_int(stmt.get(), 5, row.Need);
+            if (sqlite3_step(stmt.get()) != SQLITE_DONE)
+                throw fail(sqlite3_errmsg(db.get()));
+            sqlite3_reset(stmt.get());
+        }
+        stmt.reset();
+        exec("COMMIT");
+    }
+    std::filesystem::rename(temporary, file, ec);
+    if (ec)
+        throw fail(ec.message());
+}
+
 const TElementAttrs* TAttrManager::FindGroup(const std::string& name) const {
     for (const auto& group : m_groups)
         if (group->FolderName == name)

@@ -29,6 +29,11 @@ public:
 // The file name of the table inside a standard folder.
 inline constexpr const char* kElmtPropFileName = "ElmtProp.db";
 
+// Writes an ElmtProp table file (the data build makes each standard folder's table with it): the rows
+// in the given order, replacing the file only when everything was written. Throws VeritanError naming
+// the file on failure.
+void WriteElmtPropFile(const std::string& file, const std::vector<TElementAttr>& rows);
+
 class TAttrManager {
 public:
     // Reads every row of the folder's ElmtProp table and appends it to the group of its FolderName

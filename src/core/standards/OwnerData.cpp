@@ -2,6 +2,7 @@
 
 #include "base/FileUtil.h"
 #include "base/PathResolver.h"
+#include "base/ProgramFolders.h"
 #include "base/Text.h"
 #include "standards/DataFiles.h"
 #include "standards/FolderProperty.h"
@@ -72,6 +73,10 @@ TOwnerDatas ListOwnerDatas(const std::string& ownerDatFolder) {
     std::stable_sort(result.begin(), result.end(),
                      [](const auto& a, const auto& b) { return a->SortIndex < b->SortIndex; });
     return result;
+}
+
+TOwnerDatas ListOwnerDatas() {
+    return ListOwnerDatas(OwnerDataFolder(0).string());
 }
 
 // --- TSTDNavigator

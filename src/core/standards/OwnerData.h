@@ -36,6 +36,8 @@ using TOwnerDatas = std::vector<std::unique_ptr<TOwnerData>>;
 // folder-name order). A folder without the file is not listed; a file that cannot be parsed throws
 // XmlLoadError naming it.
 TOwnerDatas ListOwnerDatas(const std::string& ownerDatFolder);
+// The same for the program's own OwnerDat folder.
+TOwnerDatas ListOwnerDatas();
 
 class TSTDNavigator {
 public:

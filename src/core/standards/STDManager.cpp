@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <map>
+#include <stdexcept>
 #include <vector>
 
 namespace veritan {
@@ -141,8 +142,9 @@ const std::map<char, Steps>& routines() {
 class RoutineRunner {
 public:
     RoutineRunner(TConstructionFolder& root, TInfoManager& info, const TFolderProperties& properties,
-                  std::string standardFolder)
-        : m_root(root), m_info(info), m_properties(properties), m_folder(std::move(standardFolder)) {}
+                  std::string standardFolder, std::string propertiesFile)
+        : m_root(root), m_info(info), m_properties(properties), m_folder(std::move(standardFolder)),
+          m_propertiesFile(std::move(propertiesFile)) {}
 
     void run(const Steps& steps) {
         for (const Step& step : steps)
@@ -236,7 +238,7 @@ private:
 
     bool prologue() {
         if (m_properties.Count() == 0)
-            throw EStructureErrorException("FolderProperty.XMLにフォルダ属性がありません。");
+            throw EStructureErrorException(m_propertiesFile + "にフォルダ属性がありません。");
         const TFolderProperty& first = m_properties.Items(0);
         ensureAttrs(first.Attr);
         if (m_info.HasStructure(first.Attr))
@@ -311,6 +313,7 @@ private:
     TInfoManager& m_info;
     const TFolderProperties& m_properties;
     std::string m_folder;
+    std::string m_propertiesFile;
 };
 
 } // namespace
@@ -329,7 +332,8 @@ void TSTDManager::ApplyStandard(std::uint8_t kind, const std::string& ownerFolde
     // Without a listed folder the properties would be looked for in the current directory.
     if (standardFolder.empty())
         throw EStandardNotListed(kind, owner);
-    m_properties.LoadFromFile(locateDataFile(standardFolder, kFolderPropertyFileName));
+    const std::string propertiesFile = locateDataFile(standardFolder, kFolderPropertyFileName);
+    m_properties.LoadFromFile(propertiesFile);
 
     if (!m_dataInfo.Books.FindByKind(kind)) {
         TBook& book = m_dataInfo.Books.Add();
@@ -342,12 +346,14 @@ void TSTDManager::ApplyStandard(std::uint8_t kind, const std::string& ownerFolde
         if (known->SubTreeFolder)
             if (TEdlFolder* folder = m_root.FindFolder(known->SubTreeFolder)) {
                 if (!m_makeFactory)
-                    throw VeritanError("TSTDManager: no folders factory for the survey and boring standards");
+                    throw std::logic_error(
+                        "TSTDManager: no folders factory for the survey and boring standards");
                 auto factory = m_makeFactory();
                 factory->LoadFromFile(locateDataFile(owner, kFolderStructureFileName));
                 factory->Build(*folder, kind);
             }
-        RoutineRunner(m_root, m_info, m_properties, standardFolder).run(routines().at(known->Routine));
+        RoutineRunner(m_root, m_info, m_properties, standardFolder, propertiesFile)
+            .run(routines().at(known->Routine));
     }
 
     m_dataInfo.OwnerName = m_navigator.OwnerName();

@@ -376,7 +376,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const auto& o) { std::filesystem::remove(o / "STD" / "FolderProperty.XML"); },
                     is<EFileNotFound>(), "STD/FolderProperty.XMLが存在しません。"},
         FailureCase{"PrologueWithoutEntries", 60, [](const auto&) {}, is<EStructureErrorException>(),
-                    "FolderProperty.XMLにフォルダ属性がありません。"},
+                    "EMPTY/FolderProperty.XMLにフォルダ属性がありません。"},
         FailureCase{"MissingElmtProp", 52,
                     [](const auto& o) { std::filesystem::remove(o / "STD" / "ElmtProp.db"); },
                     is<EElmtPropMissing>(), "STD/ \"にElmtPropが存在しません。"},

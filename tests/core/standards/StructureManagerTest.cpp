@@ -124,6 +124,30 @@ TEST_F(StructureManagerTest, ElmtPropRowsAreAppendedOnEveryRead) {
     EXPECT_EQ(attrs.Items(0).FindByName("写真ファイル名")->Need, 2); // lookups still give the first row
 }
 
+TEST_F(StructureManagerTest, WrittenTablesReadBackInOrder) {
+    const std::string other = temp.folder("WRITTEN_STD");
+    const std::string file = other + "/ElmtProp.db";
+    writeBytes(file, "an older table");
+    std::vector<TElementAttr> rows(3);
+    rows[0] = {127, 1, 2, "写真", "写真ファイル名"};
+    rows[1] = {8, 4, 255, "写真ORG", "作成日"};
+    rows[2] = {0, 0, 0, "写真", "O'Brien\\"}; // quotes and backslashes are values, never SQL
+    WriteElmtPropFile(file, rows);
+    info.LoadElementAttrs(other);
+
+    const TAttrManager& attrs = info.StructureManager().AttrManager();
+    ASSERT_EQ(attrs.Count(), 2u);
+    ASSERT_EQ(attrs.Items(0).Count(), 2u);
+    const TElementAttr& first = attrs.Items(0).Items(0);
+    EXPECT_EQ(first.Name, "写真ファイル名");
+    EXPECT_EQ(first.Length, 127);
+    EXPECT_EQ(first.DataType, 1);
+    EXPECT_EQ(first.Need, 2);
+    EXPECT_EQ(attrs.Items(0).Items(1).Name, "O'Brien\\");
+    EXPECT_EQ(attrs.Items(1).Items(0).Need, 255);
+    EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+}
+
 TEST_F(StructureManagerTest, MissingOrUnreadableElmtPropIsReported) {
     const std::string empty = temp.folder("EMPTY_STD");
     try {
