@@ -7,8 +7,24 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+namespace veritan {
+
+// Readable values in test failures.
+inline void PrintTo(const Size& s, std::ostream* os) {
+    *os << s.width << "x" << s.height;
+}
+inline void PrintTo(const Rect& r, std::ostream* os) {
+    *os << "(" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ")";
+}
+inline void PrintTo(const Rgb& c, std::ostream* os) {
+    *os << "rgb(" << +c.r << "," << +c.g << "," << +c.b << ")";
+}
+
+} // namespace veritan
 
 namespace veritan::testing {
 
