@@ -208,7 +208,10 @@ void DescribedWorkstation::applyLine(const std::vector<std::string>& t, int line
         }
         if (auto e = option(2, "exe"))
             f.kind = *e == "64" ? ExeKind::Bits64 : *e == "32" ? ExeKind::Bits32 : ExeKind::Unknown;
+        // "\n" in a content stands for a line break (a statement is one line)
         f.content = option(2, "content").value_or("");
+        for (size_t pos = 0; (pos = f.content.find("\\n", pos)) != std::string::npos;)
+            f.content.replace(pos, 2, "\n");
         files_[keyOf(f.path)] = f;
         addFolderWithParents(parentFolder(f.path));
     } else if (what == "folder") {

@@ -10,7 +10,7 @@
 //   reg HKLM "Software\Key" "Name" sz "text"           HKLM, HKCU, HKCR; HKLM64 etc. for the 64-bit view
 //   reg HKLM "Software\Key" "Name" dword 1
 //   key HKLM "Software\Key"
-//   file "C:\Path\File.exe" version=1.2.3.4 exe=32 content="text"
+//   file "C:\Path\File.exe" version=1.2.3.4 exe=32 content="line\nline"
 //   folder "C:\Path"
 //   mutex "Name"
 //   window "CLASS" "Title" hidden looks=3              gone after it was seen `looks` times
