@@ -89,7 +89,7 @@ TEntityClass folderClassOf(int folderType) {
 
 } // namespace
 
-void TFoldersFactory::Build(TEdlFolder& folder, std::uint8_t kind) const {
+void TFoldersFactory::Build(TEdlFolder& folder, std::uint8_t kind) {
     const std::string structure = StructureNameOf(kind);
     if (structure.empty() || !m_file)
         return;

@@ -5,6 +5,9 @@
 #include "base/Text.h"
 #include "base/Xml.h"
 #include "reading/MediaMerge.h"
+#include "standards/DataFiles.h"
+#include "standards/FolderProperty.h"
+#include "standards/OwnerData.h"
 
 #include <cstdio>
 #include <system_error>
@@ -40,6 +43,26 @@ bool IsReadableDeliverable(const fs::path& folder) {
         return static_cast<bool>(file->documentElement().child("基礎情報"));
     } catch (const VeritanError&) {
         return false;
+    }
+}
+
+void FindCandidateStandards(const fs::path& dataPath, const fs::path& ownerFolder, TBooks& candidates) {
+    const std::string owner = withTrailingDelimiter(ownerFolder.string());
+    TDTDNavigator dtd;
+    dtd.LoadOwnerData(locateDataFile(owner, kOwnerDataFileName));
+    dtd.FindStandards(dataPath.string(), 0);
+    TSTDNavigator standards;
+    standards.LoadOwnerData(owner);
+    candidates.Assign(dtd.Books());
+    for (size_t i = 0; i < candidates.Count(); ++i) {
+        TBook& book = candidates.Items(i);
+        if (book.Kind == 0)
+            continue;
+        const TStandardTitle title =
+            ReadStandardTitle(locateDataFile(standards.StandardFolder(book.Kind), "FolderProperty.XML"));
+        book.Name = title.Name;
+        book.History = title.History;
+        book.XMLName = title.FirstXMLName;
     }
 }
 

@@ -28,6 +28,14 @@ std::optional<std::filesystem::path> TopManagementFilePath(const std::filesystem
 // The folder's top management file parses and its root has a child element "基礎情報".
 bool IsReadableDeliverable(const std::filesystem::path& folder);
 
+// Page 1: the candidate standards of the deliverable in dataPath for the organisation whose folder is
+// ownerFolder. Every candidate with a code gets Name and History from the root attributes of its
+// standard's FolderProperty.XML and XMLName from the value XMLName of that root's first child. A list
+// whose only candidate has code 0 means that the deliverable does not follow the organisation's
+// formats. Throws when OwnerData.xml or a FolderProperty.XML cannot be read.
+void FindCandidateStandards(const std::filesystem::path& dataPath, const std::filesystem::path& ownerFolder,
+                            TBooks& candidates);
+
 // Page 2: the candidate's XMLName names, ignoring case, the top management file of dataPath.
 bool XMLNameMatches(const TBook& candidate, const std::filesystem::path& dataPath);
 
