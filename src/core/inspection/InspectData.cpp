@@ -3,7 +3,8 @@
 namespace veritan {
 
 TInspectData::TInspectData()
-    : m_constructionFolder(std::make_unique<TConstructionFolder>()),
+    : m_dataInfo(std::make_unique<TDataInfo>()), m_infoManager(std::make_unique<TInfoManager>()),
+      m_constructionFolder(std::make_unique<TConstructionFolder>()),
       m_history(std::make_unique<TInspectHistory>(*m_constructionFolder)) {}
 
 TInspectData::~TInspectData() {

@@ -4,6 +4,8 @@
 
 #include "inspection/InspectHistory.h"
 #include "model/EntityTree.h"
+#include "standards/DataInfo.h"
+#include "standards/StructureManager.h"
 
 #include <memory>
 
@@ -18,12 +20,15 @@ public:
     TInspectData(const TInspectData&) = delete;
     TInspectData& operator=(const TInspectData&) = delete;
 
+    TDataInfo& DataInfo() const { return *m_dataInfo; }
+    TInfoManager& InfoManager() const { return *m_infoManager; }
     TConstructionFolder& ConstructionFolder() const { return *m_constructionFolder; }
     TInspectHistory& History() const { return *m_history; }
 
 private:
-    // Created in this order; the deliverable information, the information manager (before the folder)
-    // and the thumbnail cache (after the history) join as their layers arrive.
+    // Created in this order and freed in reverse; the thumbnail cache joins after the history.
+    std::unique_ptr<TDataInfo> m_dataInfo;
+    std::unique_ptr<TInfoManager> m_infoManager;
     std::unique_ptr<TConstructionFolder> m_constructionFolder;
     std::unique_ptr<TInspectHistory> m_history;
 };
