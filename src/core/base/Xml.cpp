@@ -1,15 +1,26 @@
 #include "base/Xml.h"
 
 #include "base/FileUtil.h"
+#include "base/XmlMemory.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <system_error>
 #include <vector>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace fs = std::filesystem;
 
 namespace veritan {
+
+void XmlTextDeleter::operator()(char* p) const noexcept {
+    std::free(p);
+}
 
 XmlLoadError::XmlLoadError(std::string file, size_t line, size_t column, size_t offset,
                            std::string description)
@@ -243,11 +254,54 @@ size_t utf16ToUtf8(std::string_view in, bool bigEndian, char* out, size_t* bad) 
     return static_cast<size_t>(o - out);
 }
 
-// Raw file bytes, read without zero-filling the buffer first.
+using TextBuffer = std::unique_ptr<char, XmlTextDeleter>;
+
+// A buffer for a whole file or its decoded text, not zero-filled. Fresh memory costs a page fault
+// per 4 KiB touched, which for a large management file costs more than decoding it; large buffers
+// are therefore aligned for transparent huge pages where the system offers them.
+TextBuffer allocateText(size_t size) {
+    constexpr size_t huge = size_t(2) << 20;
+#ifdef __linux__
+    if (size >= huge) {
+        size_t rounded = (size + huge - 1) & ~(huge - 1);
+        if (void* p = std::aligned_alloc(huge, rounded)) {
+            madvise(p, rounded, MADV_HUGEPAGE);
+            return TextBuffer(static_cast<char*>(p));
+        }
+    }
+#endif
+    void* p = std::malloc(size ? size : 1);
+    if (!p)
+        throw std::bad_alloc();
+    return TextBuffer(static_cast<char*>(p));
+}
+
+// Raw file bytes. The buffer of the last CP932 file read on this thread is kept for the next one,
+// so reading many management files touches fresh memory only for their decoded text.
 struct RawBuffer {
-    std::unique_ptr<char[]> data;
+    TextBuffer data;
     size_t size = 0;
+    size_t capacity = 0;
 };
+
+constexpr size_t kKeptScratch = size_t(64) << 20;
+thread_local RawBuffer t_scratch;
+
+RawBuffer takeScratch(size_t atLeast) {
+    RawBuffer raw = std::move(t_scratch);
+    t_scratch = RawBuffer();
+    if (raw.capacity < atLeast) {
+        raw.data = allocateText(atLeast);
+        raw.capacity = atLeast;
+    }
+    raw.size = 0;
+    return raw;
+}
+
+void returnScratch(RawBuffer raw) {
+    if (raw.data && raw.capacity <= kKeptScratch)
+        t_scratch = std::move(raw);
+}
 
 RawBuffer readRaw(const fs::path& path) {
     if (!fileExists(path))
@@ -263,18 +317,16 @@ RawBuffer readRaw(const fs::path& path) {
     size_t expected = static_cast<size_t>(fs::file_size(path, ec));
     if (ec)
         expected = 0;
-    RawBuffer raw;
-    size_t capacity = expected + 1; // one more byte tells whether the file grew meanwhile
-    raw.data.reset(new char[capacity]);
+    RawBuffer raw = takeScratch(expected + 1); // one more byte tells whether the file grew meanwhile
     for (;;) {
-        size_t n = std::fread(raw.data.get() + raw.size, 1, capacity - raw.size, f);
+        size_t n = std::fread(raw.data.get() + raw.size, 1, raw.capacity - raw.size, f);
         raw.size += n;
-        if (raw.size < capacity)
+        if (raw.size < raw.capacity)
             break;
-        auto bigger = std::unique_ptr<char[]>(new char[capacity * 2]);
+        TextBuffer bigger = allocateText(raw.capacity * 2);
         std::memcpy(bigger.get(), raw.data.get(), raw.size);
         raw.data = std::move(bigger);
-        capacity *= 2;
+        raw.capacity *= 2;
     }
     bool failed = std::ferror(f) != 0;
     std::fclose(f);
@@ -311,6 +363,12 @@ public:
     // `raw` holds the file's bytes; when they are UTF-8 already the buffer becomes the document's
     // text (parsed in place), otherwise it is decoded into a new one.
     static std::unique_ptr<XmlFile> load(RawBuffer raw, const std::string& name, fs::path path) {
+        // The raw buffer goes back for reuse unless it became the document's text.
+        struct GiveBack {
+            RawBuffer& raw;
+            ~GiveBack() { returnScratch(std::move(raw)); }
+        } giveBack{raw};
+        installXmlMemory();
         std::string_view bytes(raw.data.get(), raw.size);
         auto file = std::make_unique<XmlFile>();
         file->m_path = std::move(path);
@@ -337,7 +395,7 @@ public:
             break;
         }
         case XmlEncoding::Cp932: {
-            file->m_text.reset(new char[cp932ToUtf8Capacity(body.size())]);
+            file->m_text = allocateText(cp932ToUtf8Capacity(body.size()));
             size_t bad = 0;
             textSize = cp932ToUtf8Raw(body, file->m_text.get(), &bad);
             if (textSize == SIZE_MAX) {
@@ -353,7 +411,7 @@ public:
         }
         case XmlEncoding::Utf16LE:
         case XmlEncoding::Utf16BE: {
-            file->m_text.reset(new char[body.size() / 2 * 3 + 4]);
+            file->m_text = allocateText(body.size() / 2 * 3 + 4);
             size_t bad = 0;
             textSize = utf16ToUtf8(body, file->m_encoding == XmlEncoding::Utf16BE, file->m_text.get(), &bad);
             if (textSize == SIZE_MAX) {
@@ -388,7 +446,8 @@ public:
 
 std::unique_ptr<XmlFile> loadXmlBytes(std::string_view bytes, std::string name, fs::path path) {
     RawBuffer raw;
-    raw.data.reset(new char[bytes.size() + 1]);
+    raw.data = allocateText(bytes.size() + 1);
+    raw.capacity = bytes.size() + 1;
     std::memcpy(raw.data.get(), bytes.data(), bytes.size());
     raw.size = bytes.size();
     return XmlLoader::load(std::move(raw), name, std::move(path));

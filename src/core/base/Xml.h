@@ -39,9 +39,14 @@ private:
     std::string m_description;
 };
 
-// One parsed file. Owns the UTF-8 text that the document was parsed from in place.
 class XmlLoader;
 
+// Frees the text buffer of an XmlFile (allocated by the loader).
+struct XmlTextDeleter {
+    void operator()(char* p) const noexcept;
+};
+
+// One parsed file. Owns the UTF-8 text that the document was parsed from in place.
 class XmlFile {
 public:
     XmlFile() = default;
@@ -57,9 +62,10 @@ public:
 
 private:
     friend class XmlLoader;
+
     std::filesystem::path m_path;
     XmlEncoding m_encoding = XmlEncoding::Utf8;
-    std::unique_ptr<char[]> m_text; // parsed in place; must outlive m_doc (declared before it)
+    std::unique_ptr<char, XmlTextDeleter> m_text; // parsed in place; must outlive m_doc (declared before it)
     pugi::xml_document m_doc;
 };
 
