@@ -3,7 +3,11 @@
 #include "CliOptions.h"
 #include "EntityJson.h"
 
+#include "Session.h"
+
 #include "base/ProgramFolders.h"
+#include "inspection/InspectData.h"
+#include "reading/SetUpRules.h"
 #include "standards/OwnerData.h"
 
 #include <cstdlib>
@@ -11,6 +15,8 @@
 #include <iostream>
 
 namespace veritan::cli {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -41,6 +47,43 @@ int cmdOwners(const CliOptions&) {
     return 0;
 }
 
+int cmdStandards(const CliOptions& options) {
+    Organisation owner = chooseOrganisation(options);
+    fs::path folder = deliverableFolder(options);
+    TBooks candidates;
+    FindCandidateStandards(folder, OwnerDataFolder(owner.ownerType), candidates);
+    Json result;
+    result["top_management_file"] = TopManagementFileName(folder);
+    result["candidates"] = candidatesToJson(candidates);
+    std::cout << result.dump(2) << "\n";
+    return 0;
+}
+
+int cmdRead(const CliOptions& options) {
+    readDeliverable(options);
+    TInspectData& data = InspectData();
+    const TDataInfo& info = data.DataInfo();
+    const TConstructionFolder& root = data.ConstructionFolder();
+    Json result;
+    result["owner_name"] = info.OwnerName;
+    Json books = Json::array();
+    for (const auto& book : info.Books)
+        books.push_back({{"kind", book->Kind}, {"name", book->Name}, {"history", book->History}});
+    result["books"] = books;
+    result["photo_media"] = info.PhotoMedia;
+    result["media_number"] = MediaNumberOf(root.Node);
+    result["media_count"] = MediaCountOf(root.Node);
+    result["tree"] = entityToJson(root, options.positional.front().empty() ? fs::path() : fs::path(info.DataPath));
+    std::cout << result.dump(2) << "\n";
+    return 0;
+}
+
+int cmdTree(const CliOptions& options) {
+    readDeliverable(options);
+    std::cout << folderTreeText(InspectData().ConstructionFolder());
+    return 0;
+}
+
 } // namespace
 
 int runCommandLine(int argc, char** argv) {
@@ -54,9 +97,18 @@ int runCommandLine(int argc, char** argv) {
         applyCommonOptions(options);
         if (options.command == "owners")
             return cmdOwners(options);
+        if (options.command == "standards")
+            return cmdStandards(options);
+        if (options.command == "read")
+            return cmdRead(options);
+        if (options.command == "tree")
+            return cmdTree(options);
         throw UsageError("unknown command '" + options.command + "'");
     } catch (const UsageError& e) {
         std::cerr << "veritan-cli: " << e.what() << "\n" << kUsage;
+        return 2;
+    } catch (const ChoiceError& e) {
+        std::cerr << e.details.dump(2) << "\n" << e.what() << "\n";
         return 2;
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";

@@ -1,0 +1,103 @@
+#include "reading/ReadSequence.h"
+
+#include "base/FileUtil.h"
+#include "base/PathResolver.h"
+#include "base/ProgramFolders.h"
+#include "base/Text.h"
+#include "inspection/InspectData.h"
+#include "reading/BinderReader.h"
+#include "reading/DeliveredDataReader.h"
+#include "reading/XmlContainer.h"
+
+#include <algorithm>
+#include <system_error>
+#include <vector>
+
+namespace veritan {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kBinderFileName = "BINDER.XML";
+
+// The binder file of a data root as it is spelt on disc.
+std::optional<fs::path> binderFileOf(const fs::path& dataRoot) {
+    PathResolver resolver(dataRoot);
+    if (!resolver.fileExists(kBinderFileName))
+        return std::nullopt;
+    return resolver.resolve(kBinderFileName);
+}
+
+void copyBinderToWorkFolder(const fs::path& dataRoot) {
+    if (auto binder = binderFileOf(dataRoot))
+        copyFileOverwrite(*binder, WorkFolder() / kBinderFileName);
+}
+
+} // namespace
+
+bool IsBinderCapable(std::uint8_t kind) {
+    static constexpr std::uint8_t kCodes[] = {1, 4, 14, 17, 30, 39, 40, 44, 45, 52, 55};
+    return std::find(std::begin(kCodes), std::end(kCodes), kind) != std::end(kCodes);
+}
+
+fs::path FirstIndexFile(const fs::path& dataRoot) {
+    std::vector<fs::path> matches;
+    std::error_code ec;
+    for (fs::directory_iterator it(dataRoot, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = toUpperAscii(it->path().filename().string());
+        if (name.size() >= 9 && name.rfind("INDEX", 0) == 0 && name.ends_with(".XML") &&
+            it->is_regular_file(ec))
+            matches.push_back(it->path());
+    }
+    if (matches.empty())
+        return {};
+    return *std::min_element(matches.begin(), matches.end());
+}
+
+void ReadConstruction(TInspectData& data, const TReadRequest& request, const TReadCallbacks& callbacks) {
+    TDataInfo& info = data.DataInfo();
+    info.DataPath = withTrailingSeparator(request.DataRoot.string());
+    info.OwnerType = request.OwnerType;
+    info.Merged = request.Merged;
+    info.Books.Clear();
+    info.Books.Add().Assign(request.Book);
+
+    // Copies that must survive a change of disc.
+    fs::path work = WorkFolder();
+    removeTree(work);
+    std::error_code ec;
+    fs::create_directories(work, ec);
+    if (fs::path index = FirstIndexFile(request.DataRoot); !index.empty())
+        copyFileOverwrite(index, work / index.filename());
+    copyBinderToWorkFolder(request.DataRoot);
+
+    TDeliveredDataReader reader(data.InfoManager(), info, XMLContainer());
+    reader.OnSetMax = callbacks.OnSetMax;
+    reader.OnFolder = callbacks.OnFolder;
+    reader.OnProgress = callbacks.OnProgress;
+    reader.OnSelectStandard = callbacks.OnSelectStandard;
+    reader.OnPhotoXMLFound = [&info](int medium) { info.AddPhotoMedium(medium); };
+    if (callbacks.OnNextMedium) {
+        reader.OnNextMedium = [&info, &callbacks](int medium, std::string& dataRoot) {
+            bool accepted = callbacks.OnNextMedium(medium, dataRoot);
+            dataRoot = withTrailingSeparator(dataRoot);
+            info.DataPath = dataRoot;
+            if (accepted)
+                copyBinderToWorkFolder(dataRoot);
+            return accepted;
+        };
+    }
+
+    std::uint8_t kind = request.Book.Kind;
+    reader.Read(data.ConstructionFolder(), info.DataPath, kind, OwnerDataFolder(request.OwnerType).string());
+
+    if (IsBinderCapable(kind) && fileExists(work / kBinderFileName)) {
+        TXMLBinderReader binders;
+        binders.LoadFromFile((work / kBinderFileName).string());
+        binders.Apply(data.ConstructionFolder());
+    }
+    data.History().Attach();
+}
+
+} // namespace veritan

@@ -1,0 +1,46 @@
+#pragma once
+// The reading sequence of a construction switch without windows: the deliverable information is set
+// from the set-up choices, the index and binder files are copied to the work folder, the deliverable is
+// read medium by medium, and binder information is applied for the standards that have it. The main
+// window and veritan-cli both run it; what they show in between comes through the callbacks.
+
+#include "standards/Books.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace veritan {
+
+class TInspectData;
+
+struct TReadRequest {
+    std::filesystem::path DataRoot; // the deliverable (a drive, a folder or the merged copy)
+    std::uint8_t OwnerType = 0;     // ordering-organisation type
+    TBook Book;                     // the standard chosen in the set-up wizard
+    bool Merged = false;            // DataRoot is a merged work copy
+};
+
+struct TReadCallbacks {
+    std::function<void(int steps)> OnSetMax;
+    std::function<void(const std::string& displayName)> OnFolder;
+    std::function<void(int total)> OnProgress;
+    // Asks for the medium; the data root may be changed. False stops reading after the media read so far.
+    std::function<bool(int mediumNumber, std::string& dataRoot)> OnNextMedium;
+    // Chooses among several standards that fit one folder (the applied one is taken without asking).
+    std::function<TBook(const TBooks& candidates)> OnSelectStandard;
+};
+
+// Standards whose deliverables carry binder information.
+bool IsBinderCapable(std::uint8_t kind);
+
+// Reads the deliverable into data, which must be freshly created (empty tree, no history entries).
+// Errors at the root propagate with their message; what was read so far stays in the tree.
+// The work folder is (re)created; the inspection history is attached to the tree afterwards.
+void ReadConstruction(TInspectData& data, const TReadRequest& request, const TReadCallbacks& callbacks);
+
+// The first file of the folder whose name matches "INDEX*.XML" without regard to case, in name order.
+std::filesystem::path FirstIndexFile(const std::filesystem::path& dataRoot);
+
+} // namespace veritan
