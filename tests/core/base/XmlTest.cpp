@@ -276,3 +276,45 @@ TEST(XmlEscaping, SaveEscapedLinesWritesShiftJisWithCrLf) {
     EXPECT_THROW(SaveEscapedLines(path, {"<a>©</a>"}), VeritanError);
     EXPECT_EQ(NodeText(loadXmlFile(path)->documentElement()), "\"写真\"①");
 }
+
+// Large documents share the node memory pool; freeing them in any order, with documents built in
+// code alongside, must leave every other document intact.
+TEST(XmlLoad, DocumentsFreedInAnyOrderKeepTheirContent) {
+    auto make = [](const std::string& tag, int records) {
+        std::string xml = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><photodata>";
+        for (int i = 0; i < records; ++i)
+            xml += "<写真情報><写真ファイル名>" + tag + std::to_string(i) +
+                   "</写真ファイル名><メディア番号>" + std::to_string(i % 7) + "</メディア番号></写真情報>";
+        return utf8ToCp932(xml + "</photodata>");
+    };
+    auto intact = [](const XmlFile& file, const std::string& tag, int records) {
+        int i = 0;
+        for (pugi::xml_node rec : file.documentElement().children("写真情報")) {
+            if (ChildText(rec, "写真ファイル名") != tag + std::to_string(i) ||
+                ChildInt(rec, "メディア番号") != i % 7)
+                return false;
+            ++i;
+        }
+        return i == records;
+    };
+    const int n = 30000; // more than one pool region per document
+    auto a = loadXmlString(make("A", n), "A.XML");
+    auto built = std::make_unique<pugi::xml_document>();
+    for (int i = 0; i < 1000; ++i)
+        built->append_child("x").text().set(i);
+    auto b = loadXmlString(make("B", n), "B.XML");
+    a.reset(); // empties regions that are no longer filled
+    auto c = loadXmlString(make("C", 50), "C.XML");
+    auto d = loadXmlString(make("D", 50), "D.XML");
+    d.reset(); // frees blocks in the region still being filled, beside C's
+    auto e = loadXmlString(make("E", n), "E.XML");
+    built.reset();
+    EXPECT_TRUE(intact(*b, "B", n));
+    EXPECT_TRUE(intact(*c, "C", 50));
+    EXPECT_TRUE(intact(*e, "E", n));
+    b.reset();
+    c.reset();
+    e.reset();
+    auto f = loadXmlString(make("F", 10), "F.XML");
+    EXPECT_TRUE(intact(*f, "F", 10));
+}
