@@ -7,10 +7,14 @@
 
 #include "base/ProgramFolders.h"
 #include "inspection/InspectData.h"
+#include "reading/MediaMerge.h"
 #include "reading/SetUpRules.h"
+#include "standards/Elements.h"
 #include "standards/OwnerData.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <iostream>
 
@@ -84,6 +88,115 @@ int cmdTree(const CliOptions& options) {
     return 0;
 }
 
+Json categoryToJson(const TCategory& category) {
+    // Categories nest only as deep as a structure file does; recursion is bounded by our own data.
+    Json j;
+    j["name"] = category.Name;
+    Json elements = Json::array();
+    for (std::size_t i = 0; i < category.Elements.Count(); ++i) {
+        const TCustomElement& element = category.Elements.Items(i);
+        if (auto sub = dynamic_cast<const TCategory*>(&element)) {
+            elements.push_back(categoryToJson(*sub));
+        } else if (auto field = dynamic_cast<const TEdlField*>(&element)) {
+            elements.push_back({{"name", field->Name}, {"value", field->Value}, {"need", field->Attr.Need}});
+        }
+    }
+    j["elements"] = elements;
+    return j;
+}
+
+// The category the information views show for an entity.
+int cmdInfo(const CliOptions& options) {
+    auto path = options.value("entity");
+    if (!path)
+        throw UsageError("info needs --entity PATH (the empty path is the construction folder)");
+    readDeliverable(options);
+    TInspectData& data = InspectData();
+    const TCustomEntity* entity = findEntityByPath(data.ConstructionFolder(), *path);
+    if (!entity)
+        throw CommandError("no entity at '" + *path + "'");
+    TCategory category;
+    if (entity->Node) {
+        const TEdlFolder* folder = asFolder(entity);
+        if (!folder)
+            folder = FolderOf(entity);
+        std::string structure = folder ? folder->Property.Attr : std::string();
+        auto variant = asFile(entity) ? TStructureVariant::Org : TStructureVariant::Base;
+        data.InfoManager().FillCategory(entity->Node, structure, category, variant);
+    } else {
+        category.Name = std::string(dynamic_cast<const TLayerList*>(entity) ? "レイヤリストには" : "") +
+                        "管理情報がありません。";
+    }
+    std::cout << categoryToJson(category).dump(2) << "\n";
+    return 0;
+}
+
+// The merge's questions answered from the command line: each medium request takes the next --medium
+// folder; when they run out the merge is stopped, as Cancel and Yes at the prompt would.
+class ScriptedMergeUI : public TMediaMergeUI {
+public:
+    explicit ScriptedMergeUI(std::vector<std::string> media) : m_media(std::move(media)) {}
+
+    void ShowMessage(TMessageKind, const std::string& text) override { std::cerr << terminalText(text) << "\n"; }
+    bool Confirm(const std::string& text) override {
+        std::cerr << terminalText(text) << " -> はい\n";
+        return true;
+    }
+    bool RetryOrCancel(const std::string& text) override {
+        std::cerr << terminalText(text) << " -> キャンセル\n";
+        return false;
+    }
+    TMediumAnswer AskForMedium(const std::string& text) override {
+        std::cerr << terminalText(text) << "\n";
+        return m_next < m_media.size() ? TMediumAnswer::SelectFolder : TMediumAnswer::Cancel;
+    }
+    std::optional<fs::path> SelectFolder(const fs::path&) override {
+        if (m_next >= m_media.size())
+            return std::nullopt;
+        std::error_code ec;
+        return fs::absolute(m_media[m_next++], ec);
+    }
+    void ShowProgress(const TCopyProgress&) override {}
+    void UpdateProgress(const TCopyProgress&) override {}
+    void HideProgress() override {}
+    void CloseProgress() override {}
+
+private:
+    static std::string terminalText(const std::string& text) {
+        std::string out;
+        for (char c : text)
+            if (c != '\r')
+                out += c;
+        return out;
+    }
+    std::vector<std::string> m_media;
+    std::size_t m_next = 0;
+};
+
+std::chrono::year_month_day today() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return std::chrono::year_month_day{std::chrono::year{local.tm_year + 1900},
+                                       std::chrono::month{static_cast<unsigned>(local.tm_mon + 1)},
+                                       std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
+}
+
+int cmdMerge(const CliOptions& options) {
+    auto into = options.value("into");
+    if (!into)
+        throw UsageError("merge needs --into PARENT (the folder below which the merged copy is made)");
+    fs::path folder = deliverableFolder(options);
+    std::error_code ec;
+    fs::path parent = fs::absolute(*into, ec);
+    ScriptedMergeUI ui(options.values("medium"));
+    auto merged = MergeIntoDatedFolder(folder, parent, today(), ui, SystemDrives());
+    if (!merged)
+        return 1;
+    std::cout << merged->string() << "\n";
+    return 0;
+}
+
 } // namespace
 
 int runCommandLine(int argc, char** argv) {
@@ -103,6 +216,10 @@ int runCommandLine(int argc, char** argv) {
             return cmdRead(options);
         if (options.command == "tree")
             return cmdTree(options);
+        if (options.command == "info")
+            return cmdInfo(options);
+        if (options.command == "merge")
+            return cmdMerge(options);
         throw UsageError("unknown command '" + options.command + "'");
     } catch (const UsageError& e) {
         std::cerr << "veritan-cli: " << e.what() << "\n" << kUsage;
