@@ -42,11 +42,6 @@ fs::path fromEnvironment(const char* name) {
 }
 
 fs::path executableFolder() {
-    {
-        std::lock_guard lock(g_mutex);
-        if (!g_executableFolderOverride.empty())
-            return g_executableFolderOverride;
-    }
 #ifdef _WIN32
     std::wstring buf(MAX_PATH, L'\0');
     for (;;) {
@@ -90,6 +85,11 @@ fs::path platformWorkRoot() {
 } // namespace
 
 fs::path ProgramFolder() {
+    {
+        std::lock_guard lock(g_mutex);
+        if (!g_executableFolderOverride.empty())
+            return g_executableFolderOverride / "Veritan";
+    }
     if (fs::path p = fromEnvironment("VERITAN_PROGRAM_FOLDER"); !p.empty())
         return p;
     return executableFolder() / "Veritan";

@@ -31,9 +31,11 @@ std::filesystem::path WorkFolder();
 // its contents. Failures are ignored. Call only when no other instance runs (InstanceLock).
 void DeleteStaleWorkFolders();
 
-// Test hooks: redirect the executable's folder and the work root (an empty path restores the
-// default), and forget the chosen work folder. The environment variables VERITAN_PROGRAM_FOLDER
-// and VERITAN_WORK_ROOT redirect the same folders for whole processes (end-to-end runs).
+// Test hooks: redirect the executable's folder (ProgramFolder becomes folder + "Veritan") and the
+// work root (an empty path restores the default); forget the chosen work folder. For whole
+// processes (end-to-end runs) the environment variables VERITAN_PROGRAM_FOLDER (the ProgramFolder
+// itself, e.g. the source tree's data/Veritan) and VERITAN_WORK_ROOT (the WorkRootFolder itself)
+// do the same; the test hooks win over them.
 void setExecutableFolderForTesting(const std::filesystem::path& folder);
 void setWorkRootForTesting(const std::filesystem::path& folder);
 void resetWorkFolderForTesting();

@@ -70,6 +70,8 @@ TEST_F(ProgramFoldersTest, ProgramFoldersHangBelowTheExecutable) {
         EXPECT_EQ(OwnerDataFolder(c.kind), c.expected) << int(c.kind);
 
     ScopedEnv programFolder("VERITAN_PROGRAM_FOLDER", "/opt/veritan-data");
+    EXPECT_EQ(BinFolder(), program / "BIN"); // the test hook wins
+    setExecutableFolderForTesting({});
     EXPECT_EQ(BinFolder(), fs::path("/opt/veritan-data") / "BIN");
 }
 
