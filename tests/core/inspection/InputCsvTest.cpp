@@ -1,0 +1,255 @@
+#include "inspection/InputCSV.h"
+#include "inspection/HistoryFixture.h"
+#include "inspection/InspectHistory.h"
+#include "inspection/OutPutInfo.h"
+#include "inspection/OutputCSV.h"
+#include "inspection/SystemSettings.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace veritan;
+using namespace veritan::test;
+
+namespace {
+
+const std::vector<std::string> kElementNames{"工事番号", "工事名称", "対象水系路線名", "工期開始日",
+                                             "工期終了日"};
+const std::string kIdentity = "工事番号,R05-0123\r\n工事名称,〇〇川護岸補修工事\r\n";
+
+// Every entity below root, depth first, as "path=state:comment".
+std::vector<std::string> states(const TCustomEntityNode& node, const std::string& path = {}) {
+    std::vector<std::string> out;
+    for (const auto& child : node.Children) {
+        const std::string p = path + "/" + child->Name;
+        out.push_back(p + "=" + std::to_string(child->InspectState()) + ":" + child->Comment());
+        if (const TCustomEntityNode* sub = asNode(child.get())) {
+            auto more = states(*sub, p);
+            out.insert(out.end(), more.begin(), more.end());
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> names(const TCustomInspectHistory& history) {
+    std::vector<std::string> out;
+    for (const TCustomEntity* e : history)
+        out.push_back(e->Name.empty() ? e->JPNName : e->Name);
+    return out;
+}
+
+// A freshly read copy of the deliverable with its history and the main window's modified-flag handler.
+struct Session {
+    Session() : settings(std::make_unique<TMemoryRegistry>()), modified(settings), history(d.root) {
+        RegisterOnTree(d.root, &modified);
+        input.ElementNames = kElementNames;
+        input.ReferenceValues = ImportReferenceValues(kElementNames, d.root.Node);
+    }
+    ~Session() { UnregisterFromTree(d.root, &modified); }
+
+    Deliverable d;
+    TSystemSettings settings;
+    THistoryModifiedHandler modified;
+    TInspectHistory history;
+    TInputCSV input;
+};
+
+std::string exportCsv(Session& s, const std::filesystem::path& file) {
+    const TConstructionDetails details = TConstructionDetails::Read(kElementNames, s.d.root.Node);
+    TOutputCSV csv;
+    EXPECT_TRUE(csv.Write(file, {{"名称", "改定履歴"}, {"土木工事", "平成28年3月"}},
+                          OutputEntries(s.history, true),
+                          BuildHeaderPairs(details, TOutputInfoOptions{}, "2024/05/20", "検査 太郎")))
+        << csv.ErrorDetail();
+    return cp932ToUtf8(readFile(file));
+}
+
+TEST(InputCsvTest, ExportThenImportOnAFreshCopyReproducesEveryStateAndComment) {
+    TempFolder temp;
+    Session first;
+    Deliverable& d = first.d;
+    d.drawing->SetInspectState(isFinding);
+    d.drawing->SetComment("寸法\"300\",要確認");
+    d.othersA2->SetInspectState(isInspected);    // same file name as othersA1, told apart by the folder
+    d.othersA2->SetComment("ソフト表示能力 OK"); // Shift_JIS trail bytes 0x5C
+    d.boring->SetInspectState(isFinding);        // a folder inspected as a whole
+    d.boring->SetComment("柱状図,コア写真");
+    d.meetFile->SetInspectState(isInspected);
+    d.photo->SetInspectState(isInspected);
+    d.photo->SetInspectState(isNotInspected); // left the history again
+    d.photo->SetComment("状態なし");          // a comment without state is not exported
+    exportCsv(first, temp / "H.CSV");
+
+    Session second;
+    ASSERT_TRUE(second.input.Import(temp / "H.CSV", second.d.root)) << second.input.Message();
+    EXPECT_EQ(second.input.Status(), TInputCSV::TStatus::Imported);
+    EXPECT_TRUE(second.input.Failures().empty());
+    second.d.photo->SetComment("状態なし"); // the one thing the file does not carry
+    EXPECT_EQ(states(second.d.root), states(first.d.root));
+    EXPECT_EQ(names(second.history), names(first.history));
+    EXPECT_TRUE(second.settings.HistoryModified);
+
+    // Importing the file just exported changes nothing but the modified flag.
+    const auto before = states(first.d.root);
+    first.settings.HistoryModified = false;
+    ASSERT_TRUE(first.input.Import(temp / "H.CSV", first.d.root));
+    EXPECT_EQ(states(first.d.root), before);
+    EXPECT_TRUE(first.settings.HistoryModified);
+}
+
+std::string historyFile(const std::string& identityRows, const std::string& historyRows) {
+    return "名称,改定履歴\r\n\r\n" + identityRows + "\r\n検査状態,ファイル名,名称,フォルダ名,コメント\r\n" +
+           historyRows;
+}
+
+TEST(InputCsvTest, FileOfAnotherConstructionIsRefused) {
+    const std::string row = "検査済,D0BZ001Z.P21,D0BZ001Z.P21,DRAWINGF,\r\n";
+    const std::string refused =
+        "工事番号、工事名称、対象水系路線名が異なるため、検査履歴を取り込むことができませんでした。";
+    struct Case {
+        const char* what;
+        std::string identity;
+        bool imported;
+    };
+    const Case cases[] = {
+        {"same construction",
+         "工事番号,R05-0123\r\n工事名称,〇〇川護岸補修工事\r\n対象水系路線名,一級〇〇川\r\n", true},
+        {"no route row", "工事番号,R05-0123\r\n工事名称,〇〇川護岸補修工事\r\n", true},
+        {"name differs though the number matches",
+         "工事番号,R05-0123\r\n工事名称,別の工事\r\n対象水系路線名,一級〇〇川\r\n", false},
+        {"route differs", "工事番号,R05-0123\r\n工事名称,〇〇川護岸補修工事\r\n対象水系路線名,二級\r\n",
+         false},
+        {"number row missing", "工事名称,〇〇川護岸補修工事\r\n", false},
+        {"number row without a value", "工事番号\r\n工事名称,〇〇川護岸補修工事\r\n", false},
+        {"the last row of a name counts",
+         "工事番号,X\r\n工事番号,R05-0123\r\n工事名称,〇〇川護岸補修工事\r\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder temp;
+        Session s;
+        const auto file = temp.writeCp932("H.CSV", historyFile(c.identity, row));
+        EXPECT_EQ(s.input.Import(file, s.d.root), c.imported);
+        EXPECT_EQ(s.d.drawing->InspectState(), c.imported ? isInspected : isNotInspected);
+        if (!c.imported) {
+            EXPECT_EQ(s.input.Status(), TInputCSV::TStatus::OtherConstruction);
+            EXPECT_EQ(s.input.Message(), refused);
+        }
+    }
+
+    // Without reference values (no applicable standard known) every file passes.
+    TempFolder temp;
+    Session s;
+    s.input.ReferenceValues.clear();
+    s.input.ElementNames.clear();
+    EXPECT_TRUE(s.input.Import(temp.writeCp932("H.CSV", historyFile("工事番号,別\r\n", row)), s.d.root));
+}
+
+TEST(InputCsvTest, RowsAreFoundByFolderPathFileNameAndName) {
+    struct Case {
+        const char* what;
+        std::string row;
+        TEdlFile* Deliverable::*file; // the entity expected to change (null member: none)
+        std::uint8_t state;
+        std::string comment;
+        std::vector<std::string> failure; // state text, folder path, name
+    };
+    const Case cases[] = {
+        {"file in a document", "指摘あり,M0001_02.PDF,M0001,MEET,要押印\r\n", &Deliverable::meetFile2,
+         isFinding, "要押印"},
+        {"folder path tells equal file names apart", "検査済,A.PDF,能力資料,OTHRS\\ORG002,\r\n",
+         &Deliverable::othersA2, isInspected, ""},
+        {"folder path is a substring of the folder's path", "検査済,A.PDF,能力資料,ORG002,\r\n",
+         &Deliverable::othersA2, isInspected, ""},
+        {"four fields: no comment", "検査済,P0000001.JPG,1,PHOTO\\PIC\r\n", &Deliverable::photo, isInspected,
+         ""},
+        {"unknown state text reads as not inspected", "済,P0000001.JPG,1,PHOTO\\PIC,x\r\n",
+         &Deliverable::photo, isNotInspected, "x"},
+        {"file name letter case is significant",
+         "検査済,p0000001.jpg,1,PHOTO\\PIC,\r\n",
+         nullptr,
+         0,
+         "",
+         {"検査済", "PHOTO\\PIC", "1"}},
+        {"a binder is not searched for",
+         "指摘あり,綴1,綴1,TEST,\r\n",
+         nullptr,
+         0,
+         "",
+         {"指摘あり", "TEST", "綴1"}},
+        {"file not in the deliverable",
+         "検査済,NONE.PDF,N,MEET,\r\n",
+         nullptr,
+         0,
+         "",
+         {"検査済", "MEET", "N"}},
+        {"empty folder path qualifies no folder",
+         "検査済,D0BZ001Z.P21,D0BZ001Z.P21,,\r\n",
+         nullptr,
+         0,
+         "",
+         {"検査済", "", "D0BZ001Z.P21"}},
+        {"short rows are skipped", "検査済,D0BZ001Z.P21,DRAWINGF\r\n,\r\n\r\n", nullptr, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder temp;
+        Session s;
+        ASSERT_TRUE(s.input.Import(temp.writeCp932("H.CSV", historyFile(kIdentity, c.row)), s.d.root));
+        if (c.file) {
+            TEdlFile* file = s.d.*c.file;
+            EXPECT_EQ(file->InspectState(), c.state);
+            EXPECT_EQ(file->Comment(), c.comment);
+        }
+        if (c.failure.empty()) {
+            EXPECT_TRUE(s.input.Failures().empty());
+        } else {
+            ASSERT_EQ(s.input.Failures().size(), 1u);
+            const TImportFailure& f = s.input.Failures()[0];
+            EXPECT_EQ((std::vector<std::string>{f.StateText, f.FolderPath, f.Name}), c.failure);
+        }
+        EXPECT_EQ(s.d.othersA1->InspectState(), isNotInspected);
+    }
+}
+
+TEST(InputCsvTest, WholeInspectedFolderAndReturnToNotInspected) {
+    TempFolder temp;
+    Session s;
+    s.d.drawing->SetInspectState(isFinding);
+    const auto file =
+        temp.writeCp932("H.CSV", historyFile(kIdentity, "指摘あり,,ボーリング1,BORING\\DATA,柱状図\r\n"
+                                                        "－,D0BZ001Z.P21,D0BZ001Z.P21,DRAWINGF,\r\n"
+                                                        "検査済,M0001_01.PDF,M0001,MEET,\r\n"));
+    ASSERT_TRUE(s.input.Import(file, s.d.root));
+    EXPECT_EQ(s.d.boring->InspectState(), isFinding);
+    EXPECT_EQ(s.d.boring->Comment(), "柱状図");
+    EXPECT_EQ(s.d.drawing->InspectState(), isNotInspected);
+    // New entries join in the order of the file; the returned one left the history.
+    EXPECT_EQ(names(s.history), (std::vector<std::string>{"B001", "M0001_01.PDF"}));
+}
+
+TEST(InputCsvTest, MissingUnreadableAndForeignFiles) {
+    TempFolder temp;
+    Session s;
+    EXPECT_FALSE(s.input.Import(temp / "NONE.CSV", s.d.root));
+    EXPECT_EQ(s.input.Status(), TInputCSV::TStatus::FileMissing);
+    EXPECT_TRUE(s.input.Message().empty());
+
+    s.input.ReferenceValues.clear();
+    writeFileAtomically(temp / "BAD.CSV", "\x81\x20,\r\n");
+    EXPECT_FALSE(s.input.Import(temp / "BAD.CSV", s.d.root));
+    EXPECT_EQ(s.input.Status(), TInputCSV::TStatus::Failed);
+    EXPECT_EQ(s.input.Message(), "CSV取り込みに失敗しました。");
+
+    // Rows without the history header are not taken for history rows.
+    const auto foreign = temp.writeCp932("OTHER.CSV", "検査済,D0BZ001Z.P21,D0BZ001Z.P21,DRAWINGF,\r\n");
+    EXPECT_FALSE(s.input.Import(foreign, s.d.root));
+    EXPECT_EQ(s.input.Status(), TInputCSV::TStatus::Failed);
+    EXPECT_EQ(s.d.drawing->InspectState(), isNotInspected);
+    EXPECT_FALSE(s.settings.HistoryModified);
+}
+
+} // namespace
