@@ -19,7 +19,7 @@ struct DecodeLimits {
     std::uint64_t maxBufferBytes = std::uint64_t{256} << 20;
     // Progressive JPEG files with more scans than this are refused (each scan walks the whole image).
     int maxJpegScans = 500;
-    // TIFF files with more pages than this are refused.
+    // Only this many images of a TIFF file are considered when choosing the one to draw.
     int maxTiffPages = 4096;
 };
 
