@@ -24,8 +24,8 @@ struct CliOptions {
 
     bool hasFlag(const std::string& name) const;
     std::optional<std::string> value(const std::string& name) const; // last value given
-    std::vector<std::string> values(const std::string& name) const;   // every value, in order
-    int intValue(const std::string& name, int defaultValue) const;    // UsageError when not an integer
+    std::vector<std::string> values(const std::string& name) const;  // every value, in order
+    int intValue(const std::string& name, int defaultValue) const;   // UsageError when not an integer
 };
 
 // Options that take a value; everything else starting with "--" is a flag.

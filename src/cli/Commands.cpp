@@ -46,7 +46,8 @@ void applyCommonOptions(const CliOptions& options) {
 int cmdOwners(const CliOptions&) {
     Json list = Json::array();
     for (const auto& owner : ListOwnerDatas(ProgramFolder() / "OwnerDat"))
-        list.push_back({{"name", owner->Name}, {"owner_type", owner->OwnerType}, {"sort_index", owner->SortIndex}});
+        list.push_back(
+            {{"name", owner->Name}, {"owner_type", owner->OwnerType}, {"sort_index", owner->SortIndex}});
     std::cout << list.dump(2) << "\n";
     return 0;
 }
@@ -64,7 +65,7 @@ int cmdStandards(const CliOptions& options) {
 }
 
 int cmdRead(const CliOptions& options) {
-    readDeliverable(options);
+    std::vector<fs::path> roots = readDeliverable(options);
     TInspectData& data = InspectData();
     const TDataInfo& info = data.DataInfo();
     const TConstructionFolder& root = data.ConstructionFolder();
@@ -77,7 +78,7 @@ int cmdRead(const CliOptions& options) {
     result["photo_media"] = info.PhotoMedia;
     result["media_number"] = MediaNumberOf(root.Node);
     result["media_count"] = MediaCountOf(root.Node);
-    result["tree"] = entityToJson(root, options.positional.front().empty() ? fs::path() : fs::path(info.DataPath));
+    result["tree"] = entityToJson(root, roots);
     std::cout << result.dump(2) << "\n";
     return 0;
 }
@@ -137,7 +138,9 @@ class ScriptedMergeUI : public TMediaMergeUI {
 public:
     explicit ScriptedMergeUI(std::vector<std::string> media) : m_media(std::move(media)) {}
 
-    void ShowMessage(TMessageKind, const std::string& text) override { std::cerr << terminalText(text) << "\n"; }
+    void ShowMessage(TMessageKind, const std::string& text) override {
+        std::cerr << terminalText(text) << "\n";
+    }
     bool Confirm(const std::string& text) override {
         std::cerr << terminalText(text) << " -> はい\n";
         return true;
@@ -201,8 +204,8 @@ int cmdMerge(const CliOptions& options) {
 
 int runCommandLine(int argc, char** argv) {
     try {
-        CliOptions options = parseCommandLine(argc, argv, {"owner", "standard", "medium", "program-folder", "entity",
-                                                           "into"});
+        CliOptions options =
+            parseCommandLine(argc, argv, {"owner", "standard", "medium", "program-folder", "entity", "into"});
         if (options.command.empty() || options.command == "help" || options.hasFlag("help")) {
             std::cout << kUsage;
             return options.command.empty() && !options.hasFlag("help") ? 2 : 0;

@@ -40,17 +40,21 @@ Json propertyToJson(const TFolderProperty& p) {
     return j;
 }
 
-Json relativePath(const std::string& native, const std::filesystem::path& dataRoot) {
+using Roots = std::vector<std::filesystem::path>;
+
+Json relativePath(const std::string& native, const Roots& dataRoots) {
     if (native.empty())
         return nullptr;
-    std::error_code ec;
-    auto rel = std::filesystem::path(native).lexically_relative(dataRoot);
-    if (rel.empty() || *rel.begin() == "..")
-        return native; // outside the data root: show it as it is
-    return rel.generic_string();
+    for (const auto& root : dataRoots) {
+        auto rel =
+            std::filesystem::path(native).lexically_normal().lexically_relative(root.lexically_normal());
+        if (!rel.empty() && *rel.begin() != "..")
+            return rel.generic_string();
+    }
+    return native; // on no known medium: show it as it is
 }
 
-Json shallow(const TCustomEntity& e, const std::filesystem::path& dataRoot) {
+Json shallow(const TCustomEntity& e, const Roots& dataRoots) {
     Json j;
     j["kind"] = kindOf(e);
     j["name"] = e.Name;
@@ -66,7 +70,7 @@ Json shallow(const TCustomEntity& e, const std::filesystem::path& dataRoot) {
     }
     if (auto file = asFile(&e)) {
         const TDeliveredFile* df = file->DeliveredFile.get();
-        j["path"] = df ? relativePath(df->Path, dataRoot) : Json(nullptr);
+        j["path"] = df ? relativePath(df->Path, dataRoots) : Json(nullptr);
         j["media_no"] = df ? df->MediaNo : -1;
         j["found"] = df ? df->Found : false;
     }
@@ -76,9 +80,9 @@ Json shallow(const TCustomEntity& e, const std::filesystem::path& dataRoot) {
 
 } // namespace
 
-Json entityToJson(const TCustomEntity& root, const std::filesystem::path& dataRoot) {
+Json entityToJson(const TCustomEntity& root, const Roots& dataRoots) {
     // Iterative, so a deep tree cannot exhaust the stack.
-    Json result = shallow(root, dataRoot);
+    Json result = shallow(root, dataRoots);
     struct Frame {
         const TCustomEntityNode* node;
         Json* json;
@@ -91,7 +95,7 @@ Json entityToJson(const TCustomEntity& root, const std::filesystem::path& dataRo
         stack.pop_back();
         Json& children = (*f.json)["children"];
         for (const auto& child : f.node->Children)
-            children.push_back(shallow(*child, dataRoot));
+            children.push_back(shallow(*child, dataRoots));
         // Pointers into 'children' stay valid: it is complete before we descend.
         std::size_t i = 0;
         for (const auto& child : f.node->Children) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace veritan {
 class TCustomEntity;
@@ -15,8 +16,9 @@ namespace veritan::cli {
 
 using Json = nlohmann::ordered_json;
 
-// The entity and its children in tree order. File paths are given relative to dataRoot with '/'.
-Json entityToJson(const TCustomEntity& entity, const std::filesystem::path& dataRoot);
+// The entity and its children in tree order. A file's path is given relative to the data root of the
+// medium it lies on (the first of dataRoots that holds it), with '/'.
+Json entityToJson(const TCustomEntity& entity, const std::vector<std::filesystem::path>& dataRoots);
 
 // The folder tree as the tree view shows it: one line per folder or binder, indented two blanks per level,
 // with the display name, the document and file counts and the remark count.

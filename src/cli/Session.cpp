@@ -54,7 +54,8 @@ fs::path deliverableFolder(const CliOptions& options) {
         throw CommandError(folder.string() + "が存在しません。");
     folder = fs::absolute(folder, ec);
     if (TopManagementFileName(folder).empty())
-        throw CommandError("'" + folder.string() + "' に成果品の管理ファイル (INDEX_C.XML など) がありません。");
+        throw CommandError("'" + folder.string() +
+                           "' に成果品の管理ファイル (INDEX_C.XML など) がありません。");
     if (!IsReadableDeliverable(folder))
         throw CommandError(forTerminal("成果品に異常があるため、\r\n読み込むことができません。"));
     return folder;
@@ -63,8 +64,10 @@ fs::path deliverableFolder(const CliOptions& options) {
 Json candidatesToJson(const TBooks& candidates) {
     Json list = Json::array();
     for (const auto& book : candidates)
-        list.push_back(
-            {{"kind", book->Kind}, {"name", book->Name}, {"history", book->History}, {"xml_name", book->XMLName}});
+        list.push_back({{"kind", book->Kind},
+                        {"name", book->Name},
+                        {"history", book->History},
+                        {"xml_name", book->XMLName}});
     return list;
 }
 
@@ -90,7 +93,8 @@ TBook chooseStandard(const CliOptions& options, const fs::path& folder, const Or
         navigator.LoadOwnerData(ownerFolder.string());
         std::string standardFolder = navigator.StandardFolder(static_cast<std::uint8_t>(kind));
         if (standardFolder.empty())
-            throw ChoiceError("standard " + *code + " is not known to " + owner.name, candidatesToJson(candidates));
+            throw ChoiceError("standard " + *code + " is not known to " + owner.name,
+                              candidatesToJson(candidates));
         TStandardTitle title = ReadStandardTitle((fs::path(standardFolder) / "FolderProperty.XML").string());
         TBook chosen;
         chosen.Kind = static_cast<std::uint8_t>(kind);
@@ -114,7 +118,7 @@ TBook chooseStandard(const CliOptions& options, const fs::path& folder, const Or
                       candidatesToJson(candidates));
 }
 
-void readDeliverable(const CliOptions& options) {
+std::vector<fs::path> readDeliverable(const CliOptions& options) {
     Organisation owner = chooseOrganisation(options);
     fs::path folder = deliverableFolder(options);
     TBook book = chooseStandard(options, folder, owner);
@@ -126,6 +130,7 @@ void readDeliverable(const CliOptions& options) {
 
     std::vector<std::string> media = options.values("medium");
     std::size_t nextMedium = 0;
+    std::vector<fs::path> roots{folder};
     TReadCallbacks callbacks;
     // Each --medium answers one request, as a folder chosen at the prompt does: a folder of another
     // deliverable is refused with the prompt's message, and the data root stays as it was.
@@ -136,10 +141,12 @@ void readDeliverable(const CliOptions& options) {
         fs::path chosen = fs::absolute(media[nextMedium++], ec);
         fs::path chosenIndex = FirstIndexFile(chosen);
         fs::path workIndex = FirstIndexFile(WorkFolder());
-        if (!chosenIndex.empty() && !workIndex.empty() && SameDeliverable(workIndex, chosenIndex))
+        if (!chosenIndex.empty() && !workIndex.empty() && SameDeliverable(workIndex, chosenIndex)) {
             dataRoot = chosen.string();
-        else
-            std::cerr << forTerminal("読み込まれている XML データが異なります。\r\n\r\n別の成果品データを指定してください。")
+            roots.push_back(chosen);
+        } else
+            std::cerr << forTerminal("読み込まれている XML "
+                                     "データが異なります。\r\n\r\n別の成果品データを指定してください。")
                       << " (" << chosen.string() << ")\n";
         return true;
     };
@@ -152,6 +159,7 @@ void readDeliverable(const CliOptions& options) {
         return candidates.Items(0);
     };
     ReadConstruction(InspectData(), request, callbacks);
+    return roots;
 }
 
 } // namespace veritan::cli

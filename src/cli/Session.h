@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace veritan::cli {
 
@@ -22,7 +23,8 @@ public:
 // A choice the command line left open (several standards fit): exit code 2, details as JSON on stderr.
 class ChoiceError : public std::runtime_error {
 public:
-    ChoiceError(std::string message, Json details) : std::runtime_error(std::move(message)), details(std::move(details)) {}
+    ChoiceError(std::string message, Json details)
+        : std::runtime_error(std::move(message)), details(std::move(details)) {}
     Json details;
 };
 
@@ -41,9 +43,11 @@ std::filesystem::path deliverableFolder(const CliOptions& options);
 Json candidatesToJson(const TBooks& candidates);
 
 // --standard CODE, or the wizard's rule (the only candidate).
-TBook chooseStandard(const CliOptions& options, const std::filesystem::path& folder, const Organisation& owner);
+TBook chooseStandard(const CliOptions& options, const std::filesystem::path& folder,
+                     const Organisation& owner);
 
 // Runs the whole reading sequence into the process's inspection data; further media come from --medium.
-void readDeliverable(const CliOptions& options);
+// Returns the data roots of the media read, first medium first.
+std::vector<std::filesystem::path> readDeliverable(const CliOptions& options);
 
 } // namespace veritan::cli
