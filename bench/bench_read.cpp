@@ -37,44 +37,59 @@ void writeXml(const fs::path& file, const std::string& body) {
     writeBytes(file, utf8ToCp932("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n" + body));
 }
 
-void writeStandard(const fs::path& folder, const std::string& properties, const std::vector<std::string>& structures) {
+void writeStandard(const fs::path& folder, const std::string& properties,
+                   const std::vector<std::string>& structures) {
     writeXml(folder / "FolderProperty.XML", properties);
     sqlite3* db = nullptr;
     sqlite3_open((folder / "ElmtProp.db").string().c_str(), &db);
-    sqlite3_exec(db, "CREATE TABLE ElmtProp (Name TEXT, FolderName TEXT, DataType INTEGER, Length INTEGER, Need INTEGER)",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(
+        db,
+        "CREATE TABLE ElmtProp (Name TEXT, FolderName TEXT, DataType INTEGER, Length INTEGER, Need INTEGER)",
+        nullptr, nullptr, nullptr);
     for (const auto& name : structures) {
-        writeXml(folder / (name + ".XML"), "<S><V Attr=\"Base\"><" + name + "><項目/></" + name + "></V><V Attr=\"Org\"><" +
-                                               name + "><項目/></" + name + "></V></S>");
-        sqlite3_exec(db, ("INSERT INTO ElmtProp VALUES ('項目', '" + name + "', 1, 10, 1)").c_str(), nullptr, nullptr, nullptr);
+        writeXml(folder / (name + ".XML"), "<S><V Attr=\"Base\"><" + name + "><項目/></" + name +
+                                               "></V><V Attr=\"Org\"><" + name + "><項目/></" + name +
+                                               "></V></S>");
+        sqlite3_exec(db, ("INSERT INTO ElmtProp VALUES ('項目', '" + name + "', 1, 10, 1)").c_str(), nullptr,
+                     nullptr, nullptr);
     }
     sqlite3_close(db);
 }
 
-std::string property(const std::string& name, int reader, int setter, const std::string& xml, const std::string& docKey,
-                     const std::string& fileKey, const std::string& fileName) {
-    return "<Folder NAME=\"" + name + "\"><DocKeyInfo><Key>" + docKey + "</Key><NameKey>シリアル番号</NameKey></DocKeyInfo>"
-           "<FileKeyInfoList><K><Key>" + fileKey + "</Key><NameKey>" + fileName + "</NameKey><JPNNameKey>" + fileName +
-           "</JPNNameKey></K></FileKeyInfoList><ViewType>3</ViewType><XMLName>" + xml + "</XMLName><Attr>" + name +
-           "</Attr><ReaderType>" + std::to_string(reader) + "</ReaderType><StructureType>" + std::to_string(setter) +
-           "</StructureType></Folder>";
+std::string property(const std::string& name, int reader, int setter, const std::string& xml,
+                     const std::string& docKey, const std::string& fileKey, const std::string& fileName) {
+    return "<Folder NAME=\"" + name + "\"><DocKeyInfo><Key>" + docKey +
+           "</Key><NameKey>シリアル番号</NameKey></DocKeyInfo>"
+           "<FileKeyInfoList><K><Key>" +
+           fileKey + "</Key><NameKey>" + fileName + "</NameKey><JPNNameKey>" + fileName +
+           "</JPNNameKey></K></FileKeyInfoList><ViewType>3</ViewType><XMLName>" + xml + "</XMLName><Attr>" +
+           name + "</Attr><ReaderType>" + std::to_string(reader) + "</ReaderType><StructureType>" +
+           std::to_string(setter) + "</StructureType></Folder>";
 }
 
 std::string photoRecord(int i, int medium) {
     const std::string n = std::to_string(i);
     return "<写真情報><シリアル番号>" + n + "</シリアル番号><写真ファイル情報><写真ファイル名>P" + n +
            ".JPG</写真ファイル名><写真ファイル日本語名>写真" + n + "</写真ファイル日本語名><メディア番号>" +
-           std::to_string(medium) + "</メディア番号></写真ファイル情報><撮影工種区分><写真-大分類>工事</写真-大分類>"
-           "<写真区分>施工状況写真</写真区分><工種>道路土工</工種><種別>掘削工</種別><細別>掘削</細別></撮影工種区分>"
-           "<写真タイトル>掘削状況 No." + n + "</写真タイトル><撮影箇所>No.12+5.0</撮影箇所><撮影年月日>2023-05-12"
+           std::to_string(medium) +
+           "</メディア番号></写真ファイル情報><撮影工種区分><写真-大分類>工事</写真-大分類>"
+           "<写真区分>施工状況写真</写真区分><工種>道路土工</工種><種別>掘削工</種別><細別>掘削</細別></"
+           "撮影工種区分>"
+           "<写真タイトル>掘削状況 No." +
+           n +
+           "</写真タイトル><撮影箇所>No.12+5.0</撮影箇所><撮影年月日>2023-05-12"
            "</撮影年月日><代表写真>0</代表写真><提出頻度写真>1</提出頻度写真></写真情報>\r\n";
 }
 
 std::string meetRecord(int i) {
     const std::string n = std::to_string(i);
-    return "<打合せ簿情報><シリアル番号>" + n + "</シリアル番号><打合せ簿種類>協議</打合せ簿種類><打合せ簿名称>"
-           "第" + n + "回打合せ</打合せ簿名称><発行日付>2023-04-01</発行日付><オリジナルファイル情報>"
-           "<オリジナルファイル名>M" + n + ".PDF</オリジナルファイル名><オリジナルファイル日本語名>打合せ簿" + n +
+    return "<打合せ簿情報><シリアル番号>" + n +
+           "</シリアル番号><打合せ簿種類>協議</打合せ簿種類><打合せ簿名称>"
+           "第" +
+           n +
+           "回打合せ</打合せ簿名称><発行日付>2023-04-01</発行日付><オリジナルファイル情報>"
+           "<オリジナルファイル名>M" +
+           n + ".PDF</オリジナルファイル名><オリジナルファイル日本語名>打合せ簿" + n +
            "</オリジナルファイル日本語名></オリジナルファイル情報></打合せ簿情報>\r\n";
 }
 
@@ -90,24 +105,29 @@ struct Fixture {
         root = fs::temp_directory_path() / ("veritan-bench-read-" + std::to_string(::getpid()));
         fs::remove_all(root);
         owner = root / "Owner";
-        writeXml(owner / "OwnerData.xml",
-                 "<OwnerData><Info><Name>発注機関</Name><OwnerType>1</OwnerType><SortIndex>1</SortIndex></Info>"
-                 "<DTDList><DTD Attr=\"53\" ParentAttrs=\"52\">PHOTO05.DTD</DTD></DTDList>"
-                 "<STD><Item Attr=\"52\">CONST</Item><Item Attr=\"53\">PHOTO</Item></STD></OwnerData>");
+        writeXml(
+            owner / "OwnerData.xml",
+            "<OwnerData><Info><Name>発注機関</Name><OwnerType>1</OwnerType><SortIndex>1</SortIndex></Info>"
+            "<DTDList><DTD Attr=\"53\" ParentAttrs=\"52\">PHOTO05.DTD</DTD></DTDList>"
+            "<STD><Item Attr=\"52\">CONST</Item><Item Attr=\"53\">PHOTO</Item></STD></OwnerData>");
         writeXml(owner / "FolderStructure.xml",
                  "<F><S Attr=\"Const05_H28\"><Root><Name></Name><JPNName>工事</JPNName>"
                  "<Folder><Name>MEET</Name><JPNName>打合せ簿</JPNName></Folder>"
                  "<Folder><Name>PHOTO</Name><JPNName>写真</JPNName></Folder></Root></S></F>");
         writeStandard(owner / "CONST",
-                      "<P Name=\"工事\" History=\"R5\"><Folder NAME=\"INDEX_C\"><ViewType>1</ViewType><XMLName>INDEX_C.XML"
+                      "<P Name=\"工事\" History=\"R5\"><Folder "
+                      "NAME=\"INDEX_C\"><ViewType>1</ViewType><XMLName>INDEX_C.XML"
                       "</XMLName><Attr>INDEX_C</Attr><ReaderType>1</ReaderType></Folder>" +
-                          property("MEET", 3, 2, "MEET.XML", "打合せ簿情報", "オリジナルファイル情報", "オリジナルファイル名") +
+                          property("MEET", 3, 2, "MEET.XML", "打合せ簿情報", "オリジナルファイル情報",
+                                   "オリジナルファイル名") +
                           "</P>",
                       {"INDEX_C", "MEET", "PLAN", "REGISTER", "OTHRS"});
-        writeStandard(owner / "PHOTO",
-                      "<P Name=\"写真\" History=\"R5\">" +
-                          property("PHOTO", 3, 8, "PHOTO.XML", "写真情報", "写真ファイル情報", "写真ファイル名") + "</P>",
-                      {"PHOTO"});
+        writeStandard(
+            owner / "PHOTO",
+            "<P Name=\"写真\" History=\"R5\">" +
+                property("PHOTO", 3, 8, "PHOTO.XML", "写真情報", "写真ファイル情報", "写真ファイル名") +
+                "</P>",
+            {"PHOTO"});
 
         single = root / "SINGLE";
         twoMedia[0] = root / "MEDIUM1";

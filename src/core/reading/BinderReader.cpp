@@ -88,13 +88,15 @@ std::unique_ptr<TEdlBinder> binderFrom(pugi::xml_node entry) {
     binder->StoreFolderName = ChildText(entry, kStoreFolder);
     for (pugi::xml_node name = entry.child(kFileName); name; name = name.next_sibling(kFileName))
         binder->FileNames.push_back(NodeText(name));
-    for (pugi::xml_node serial = entry.child(kSerialNumber); serial; serial = serial.next_sibling(kSerialNumber))
+    for (pugi::xml_node serial = entry.child(kSerialNumber); serial;
+         serial = serial.next_sibling(kSerialNumber))
         binder->SerialNumbers.push_back(NodeText(serial));
     return binder;
 }
 
 // Moves the first entity found by the search (or the document holding it) from the folder into the binder.
-void fileFirstHit(TSearchEntities& search, TEdlFolder& folder, TEdlBinder& binder, const std::string& element) {
+void fileFirstHit(TSearchEntities& search, TEdlFolder& folder, TEdlBinder& binder,
+                  const std::string& element) {
     search.Results().clear();
     search.Search(folder, element, false);
     if (search.Results().empty())
@@ -208,7 +210,8 @@ void TXMLBinderReader::Apply(TConstructionFolder& construction) const {
     RemoveBinders(construction);
     if (!m_file)
         return;
-    for (pugi::xml_node entry = m_file->documentElement().first_child(); entry; entry = entry.next_sibling()) {
+    for (pugi::xml_node entry = m_file->documentElement().first_child(); entry;
+         entry = entry.next_sibling()) {
         if (entry.type() != pugi::node_element)
             continue;
         const std::string store = ChildText(entry, kStoreFolder);

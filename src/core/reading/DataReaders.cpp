@@ -121,8 +121,8 @@ bool TFreeFolderDataReader::ListFiles(const PathResolver& root, TEdlFolder& fold
     for (const auto& entry : root.entries(path)) {
         if (!entry.isFolder || !present.insert(entry.name).second)
             continue;
-        TEdlFolder& made =
-            maker.Make(folder, entry.name, listedFolderProperty(entry.name, 11), false, pugi::xml_node(), entry.name);
+        TEdlFolder& made = maker.Make(folder, entry.name, listedFolderProperty(entry.name, 11), false,
+                                      pugi::xml_node(), entry.name);
         made.IncProgress = 1;
     }
     return found;
@@ -233,7 +233,8 @@ void TDrawingDataReader::ReadRecords(pugi::xml_node element, TEdlFolder& folder)
     TDocumentDataReader::ReadRecords(element, folder);
 }
 
-TEdlDocument& TDrawingDataReader::MakeDocument(TEdlFolder& folder, const std::string& name, pugi::xml_node record) {
+TEdlDocument& TDrawingDataReader::MakeDocument(TEdlFolder& folder, const std::string& name,
+                                               pugi::xml_node record) {
     TEdlFolder* target = &folder;
     const TEntryKeyInfoList& keys = folder.Property.FolderKeyInfos;
     if (!keys.empty()) {
@@ -322,13 +323,15 @@ bool TCorePicDataReader::Read(const PathResolver& root, TEdlFolder& folder) {
     const TFolderProperty* corePic = boring->SubProperties.FindByName(kCorePicProperty);
     if (!corePic)
         return false;
-    XmlFile* file = corePic->XMLName.empty() ? nullptr : LoadFile(root, parent->GetPath() + "PIC\\" + corePic->XMLName);
+    XmlFile* file =
+        corePic->XMLName.empty() ? nullptr : LoadFile(root, parent->GetPath() + "PIC\\" + corePic->XMLName);
     if (file) {
         static const TJPNFolderMaker jpnMaker;
         TEdlFolder* others = childFolder(folder, kOtherCorePicFolder);
         std::vector<TEdlFolder*> filled;
         const TEntryKeyInfo& docKey = corePic->DocKeyInfo;
-        for (pugi::xml_node record = file->documentElement().first_child(); record; record = record.next_sibling()) {
+        for (pugi::xml_node record = file->documentElement().first_child(); record;
+             record = record.next_sibling()) {
             if (record.type() != pugi::node_element || docKey.Key != record.name())
                 continue;
             const std::string name = ChildText(record, docKey.NameKey);
@@ -350,7 +353,8 @@ bool TCorePicDataReader::Read(const PathResolver& root, TEdlFolder& folder) {
             TEdlFolder* hole = asFolder(child.get());
             if (!hole)
                 continue;
-            TEdlFolder* target = hole->Name == kOtherCorePicFolder ? hole : childFolder(*hole, kCorePicFolder);
+            TEdlFolder* target =
+                hole->Name == kOtherCorePicFolder ? hole : childFolder(*hole, kCorePicFolder);
             if (!target)
                 continue;
             for (const auto& entry : target->Children)
@@ -491,7 +495,8 @@ void TTestDataReader_H20::ReadListFile(const PathResolver& root, TEdlFolder& fol
         return;
     folder.Node = list->documentElement();
     for (pugi::xml_node info = folder.Node.child(kTestInfo); info; info = info.next_sibling(kTestInfo)) {
-        for (pugi::xml_node data = info.child(kResultListData); data; data = data.next_sibling(kResultListData)) {
+        for (pugi::xml_node data = info.child(kResultListData); data;
+             data = data.next_sibling(kResultListData)) {
             const std::string text = NodeText(data);
             if (text.empty() || folder.IndexOfDocument(namePart(text)) >= 0)
                 continue;
@@ -509,7 +514,8 @@ void TTestDataReader_H20::AddListFiles(const PathResolver& root, TEdlFolder& fol
         std::string listFile;
         for (pugi::xml_node info = folder.Node.child(kTestInfo); info && listFile.empty();
              info = info.next_sibling(kTestInfo))
-            for (pugi::xml_node data = info.child(kResultListData); data; data = data.next_sibling(kResultListData))
+            for (pugi::xml_node data = info.child(kResultListData); data;
+                 data = data.next_sibling(kResultListData))
                 if (NodeText(data) == document->Name) {
                     listFile = ChildText(info, kResultListFile);
                     break;

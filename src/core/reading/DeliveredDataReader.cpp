@@ -86,8 +86,8 @@ void TDeliveredDataReader::reportProgress(const TEdlFolder& folder, bool readSom
     }
 }
 
-void TDeliveredDataReader::ReadMedium(TConstructionFolder& construction, std::string dataRoot, std::uint8_t kind,
-                                      std::string ownerFolder) {
+void TDeliveredDataReader::ReadMedium(TConstructionFolder& construction, std::string dataRoot,
+                                      std::uint8_t kind, std::string ownerFolder) {
     dataRoot = withTrailingSeparator(std::move(dataRoot));
     ownerFolder = withTrailingSeparator(std::move(ownerFolder));
     const PathResolver root(dataRoot);
@@ -100,7 +100,8 @@ void TDeliveredDataReader::ReadMedium(TConstructionFolder& construction, std::st
     if (OnFolder && (!construction.IsRead || !m_firstRead))
         OnFolder(construction.GetDisplayName());
 
-    std::unique_ptr<TCustomDataReader> reader = CreateDataReader(construction.Property.ReaderType, m_container);
+    std::unique_ptr<TCustomDataReader> reader =
+        CreateDataReader(construction.Property.ReaderType, m_container);
     const bool readSomething = reader->Read(root, construction);
     if (dynamic_cast<TEtcDataReader*>(reader.get()) && OnSetMax)
         OnSetMax(construction.ProgressCount());
@@ -111,8 +112,8 @@ void TDeliveredDataReader::ReadMedium(TConstructionFolder& construction, std::st
 
     stampFiles(construction, root);
 
-    if (TEdlFolder* photo = construction.FindFolder("PHOTO"); photo && OnPhotoXMLFound &&
-                                                               root.fileExists(photo->GetPath() + "PHOTO.XML"))
+    if (TEdlFolder* photo = construction.FindFolder("PHOTO");
+        photo && OnPhotoXMLFound && root.fileExists(photo->GetPath() + "PHOTO.XML"))
         OnPhotoXMLFound(MediaNumberOf(construction.Node));
 }
 
@@ -160,7 +161,8 @@ void TDeliveredDataReader::readSubFolders(TConstructionFolder& construction, con
         const std::uint8_t code = standardOf(*child);
         if (code != 0) {
             if (!level.manager)
-                level.manager = std::make_unique<TSTDManager>(construction, m_info, m_dataInfo, factoryMaker());
+                level.manager =
+                    std::make_unique<TSTDManager>(construction, m_info, m_dataInfo, factoryMaker());
             level.manager->ApplyStandard(code, ownerFolder);
         }
         if (child->Property.ReaderType != 0) {

@@ -27,7 +27,8 @@ template <class Visit> void forEachFile(const TCustomEntity& entity, Visit visit
 
 } // namespace
 
-void TCustomFileNameSetter::assignPath(const PathResolver& root, TEdlFile& file, const std::string& treePath) {
+void TCustomFileNameSetter::assignPath(const PathResolver& root, TEdlFile& file,
+                                       const std::string& treePath) {
     if (!file.DeliveredFile->Path.empty() || treePath.empty())
         return;
     if (!root.fileExists(treePath))
@@ -66,7 +67,8 @@ void TChildFilesSetter::SetFileNames(const PathResolver& root, TEdlFolder& folde
     }
 }
 
-std::string TOrgFileNameSetter::PathOf(const TEdlFolder& folder, const TCustomEntity&, const TEdlFile& file) const {
+std::string TOrgFileNameSetter::PathOf(const TEdlFolder& folder, const TCustomEntity&,
+                                       const TEdlFile& file) const {
     return folder.GetPath() + "ORG\\" + file.Name;
 }
 
@@ -83,11 +85,13 @@ std::string TSurvFileNameSetter::PathOf(const TEdlFolder& folder, const TCustomE
            folderPart(child.Node, "測量細区分フォルダ名") + file.Name;
 }
 
-std::string TCorePicFileNameSetter::PathOf(const TEdlFolder&, const TCustomEntity&, const TEdlFile& file) const {
+std::string TCorePicFileNameSetter::PathOf(const TEdlFolder&, const TCustomEntity&,
+                                           const TEdlFile& file) const {
     return "BORING\\PIC\\" + file.Name;
 }
 
-std::string TPhotoFileNameSetter::PathOf(const TEdlFolder& folder, const TCustomEntity&, const TEdlFile& file) const {
+std::string TPhotoFileNameSetter::PathOf(const TEdlFolder& folder, const TCustomEntity&,
+                                         const TEdlFile& file) const {
     return folder.GetPath() + "PIC\\" + file.Name;
 }
 
@@ -126,7 +130,8 @@ void TGRNTESTFileNameSetter::SetFileNames(const PathResolver& root, TEdlFolder& 
             const std::string sitePath = testPath + folderPart(site->Node, "フォルダ名");
             forEachFile(*site, [&](TEdlFile& file) {
                 const std::string node = file.Node.name();
-                if (node == "ボーリング交換用データファイル名" || node == "ボーリング交換用データのファイル名")
+                if (node == "ボーリング交換用データファイル名" ||
+                    node == "ボーリング交換用データのファイル名")
                     assignPath(root, file, parentPath + "DATA\\" + file.Name);
                 else if (node == "電子データシートファイル名" || node == "電子データシートのファイル名" ||
                          node == "データシート交換用データファイル名" ||

@@ -39,20 +39,23 @@ public:
 
 protected:
     // The tree path of one file of a child of the folder; empty for none.
-    virtual std::string PathOf(const TEdlFolder& folder, const TCustomEntity& child, const TEdlFile& file) const = 0;
+    virtual std::string PathOf(const TEdlFolder& folder, const TCustomEntity& child,
+                               const TEdlFile& file) const = 0;
 };
 
 // 2: originals in "ORG\".
 class TOrgFileNameSetter : public TChildFilesSetter {
 protected:
-    std::string PathOf(const TEdlFolder& folder, const TCustomEntity& child, const TEdlFile& file) const override;
+    std::string PathOf(const TEdlFolder& folder, const TCustomEntity& child,
+                       const TEdlFile& file) const override;
 };
 
 // 3, 9, 10: originals (files made from the setter's original-file element) in "ORG\", others beside.
 class TCustomReportFileNameSetter : public TChildFilesSetter {
 protected:
     virtual const char* OriginalElement() const = 0;
-    std::string PathOf(const TEdlFolder& folder, const TCustomEntity& child, const TEdlFile& file) const override;
+    std::string PathOf(const TEdlFolder& folder, const TCustomEntity& child,
+                       const TEdlFile& file) const override;
 };
 
 class TReportFileNameSetter : public TCustomReportFileNameSetter {
@@ -73,19 +76,22 @@ protected:
 // 4: survey results in their category and sub-category folders.
 class TSurvFileNameSetter : public TChildFilesSetter {
 protected:
-    std::string PathOf(const TEdlFolder& folder, const TCustomEntity& child, const TEdlFile& file) const override;
+    std::string PathOf(const TEdlFolder& folder, const TCustomEntity& child,
+                       const TEdlFile& file) const override;
 };
 
 // 6: core photographs in "BORING\PIC\".
 class TCorePicFileNameSetter : public TChildFilesSetter {
 protected:
-    std::string PathOf(const TEdlFolder& folder, const TCustomEntity& child, const TEdlFile& file) const override;
+    std::string PathOf(const TEdlFolder& folder, const TCustomEntity& child,
+                       const TEdlFile& file) const override;
 };
 
 // 8: photographs in "PIC\".
 class TPhotoFileNameSetter : public TChildFilesSetter {
 protected:
-    std::string PathOf(const TEdlFolder& folder, const TCustomEntity& child, const TEdlFile& file) const override;
+    std::string PathOf(const TEdlFolder& folder, const TCustomEntity& child,
+                       const TEdlFile& file) const override;
 };
 
 // 5: boring data in "DATA\", "LOG\" or "DRA\" beside the boring management file, by the file's node.

@@ -12,8 +12,9 @@
 
 namespace veritan {
 
-TEdlFolder& TFolderMaker::Make(TCustomEntityNode& parent, const std::string& name, const TFolderProperty& property,
-                               bool visible, pugi::xml_node node, const std::string& jpnName) const {
+TEdlFolder& TFolderMaker::Make(TCustomEntityNode& parent, const std::string& name,
+                               const TFolderProperty& property, bool visible, pugi::xml_node node,
+                               const std::string& jpnName) const {
     std::unique_ptr<TCustomEntity> entity = EntityClass()();
     auto& folder = static_cast<TEdlFolder&>(*entity);
     folder.Name = name;
@@ -25,8 +26,8 @@ TEdlFolder& TFolderMaker::Make(TCustomEntityNode& parent, const std::string& nam
     return folder;
 }
 
-TEdlFile& TFileMaker::Make(TCustomEntityNode& parent, const std::string& name, bool paperDelivered, bool visible,
-                           pugi::xml_node node, const std::string& jpnName) {
+TEdlFile& TFileMaker::Make(TCustomEntityNode& parent, const std::string& name, bool paperDelivered,
+                           bool visible, pugi::xml_node node, const std::string& jpnName) {
     auto file = std::make_unique<TEdlFile>();
     TEdlFile& result = *file;
     result.Name = name;
@@ -59,13 +60,14 @@ const TFolderMaker& TXMLJPNFolderMaker::FolderMaker() const {
     return maker;
 }
 
-void TXMLFolderMaker::Make(pugi::xml_node element, TEdlFolder& folder, const TEntryKeyInfoList& keys, bool keepNodes,
-                           const TFolderProperty& property) const {
+void TXMLFolderMaker::Make(pugi::xml_node element, TEdlFolder& folder, const TEntryKeyInfoList& keys,
+                           bool keepNodes, const TFolderProperty& property) const {
     for (const auto& key : keys)
         MakeForKey(element, folder, *key, keepNodes, property);
 }
 
-std::string TXMLFolderMaker::DeclaredName(pugi::xml_node record, const TEdlFolder&, const TEntryKeyInfo& key) const {
+std::string TXMLFolderMaker::DeclaredName(pugi::xml_node record, const TEdlFolder&,
+                                          const TEntryKeyInfo& key) const {
     return ChildText(record, NameKey(key));
 }
 

@@ -30,8 +30,8 @@ public:
 
 class TFileMaker {
 public:
-    static TEdlFile& Make(TCustomEntityNode& parent, const std::string& name, bool paperDelivered, bool visible,
-                          pugi::xml_node node, const std::string& jpnName);
+    static TEdlFile& Make(TCustomEntityNode& parent, const std::string& name, bool paperDelivered,
+                          bool visible, pugi::xml_node node, const std::string& jpnName);
 };
 
 class TDocumentMaker {
@@ -53,8 +53,8 @@ protected:
     virtual const TFolderMaker& FolderMaker() const;
     virtual const std::string& NameKey(const TEntryKeyInfo& key) const { return key.NameKey; }
     // The walk for one key; a declaration without a name yields none here.
-    virtual void MakeForKey(pugi::xml_node element, TEdlFolder& folder, const TEntryKeyInfo& key, bool keepNodes,
-                            const TFolderProperty& property) const;
+    virtual void MakeForKey(pugi::xml_node element, TEdlFolder& folder, const TEntryKeyInfo& key,
+                            bool keepNodes, const TFolderProperty& property) const;
     // The name of a declaration (empty: none); the test-site maker generates one.
     virtual std::string DeclaredName(pugi::xml_node record, const TEdlFolder& folder,
                                      const TEntryKeyInfo& key) const;

@@ -12,10 +12,11 @@ namespace veritan {
 namespace {
 
 // Everything a rewrite must keep; whitespace between elements is not kept (the writer indents).
-constexpr unsigned kRewriteParseFlags =
-    pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype | pugi::parse_comments | pugi::parse_pi;
+constexpr unsigned kRewriteParseFlags = pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype |
+                                        pugi::parse_comments | pugi::parse_pi;
 
-XmlLoadError loadErrorAt(const std::string& file, std::string_view text, size_t offset, const std::string& what) {
+XmlLoadError loadErrorAt(const std::string& file, std::string_view text, size_t offset,
+                         const std::string& what) {
     size_t line = 1;
     size_t column = 1;
     for (size_t i = 0; i < offset && i < text.size(); ++i) {
@@ -49,13 +50,15 @@ void TManagementDocument::Load(const std::filesystem::path& path) {
         size_t bad = 0;
         if (!tryCp932ToUtf8(bytes, m_text, &bad))
             throw loadErrorAt(name, bytes, bad, "Shift_JIS として読めない文字があります。");
-        result = m_doc.load_buffer_inplace(m_text.data(), m_text.size(), kRewriteParseFlags, pugi::encoding_utf8);
+        result =
+            m_doc.load_buffer_inplace(m_text.data(), m_text.size(), kRewriteParseFlags, pugi::encoding_utf8);
         if (!result)
             throw loadErrorAt(name, m_text, static_cast<size_t>(result.offset), result.description());
     } else {
         // UTF-8 and UTF-16 (with its byte-order mark) are pugixml's own business.
-        result = m_doc.load_buffer(bytes.data(), bytes.size(), kRewriteParseFlags,
-                                   m_encoding == XmlEncoding::Utf8 ? pugi::encoding_utf8 : pugi::encoding_auto);
+        result =
+            m_doc.load_buffer(bytes.data(), bytes.size(), kRewriteParseFlags,
+                              m_encoding == XmlEncoding::Utf8 ? pugi::encoding_utf8 : pugi::encoding_auto);
         if (!result)
             throw loadErrorAt(name, bytes, static_cast<size_t>(result.offset), result.description());
     }
@@ -105,8 +108,8 @@ void WriteManagementFile(const std::filesystem::path& path, const TManagementDoc
 
 void clearReadOnly(const std::filesystem::path& path) {
     std::error_code ec;
-    std::filesystem::permissions(path, std::filesystem::perms::owner_write, std::filesystem::perm_options::add,
-                                 ec);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add, ec);
 }
 
 } // namespace veritan

@@ -45,9 +45,8 @@ std::optional<MountEntry> mountOf(const fs::path& path) {
         // The mount table writes blanks in names as \040.
         for (size_t p = 0; (p = mountPoint.find("\\040", p)) != std::string::npos;)
             mountPoint.replace(p, 4, " ");
-        const bool holds = target == mountPoint ||
-                           (target.compare(0, mountPoint.size(), mountPoint) == 0 &&
-                            (mountPoint == "/" || target[mountPoint.size()] == '/'));
+        const bool holds = target == mountPoint || (target.compare(0, mountPoint.size(), mountPoint) == 0 &&
+                                                    (mountPoint == "/" || target[mountPoint.size()] == '/'));
         if (holds && (!best || mountPoint.size() >= best->mountPoint.size()))
             best = MountEntry{mountPoint, type};
     }
@@ -112,9 +111,10 @@ TMediumInfo MediumInfoOf(const fs::path& topManagementFile) {
     const pugi::xml_node root = file->documentElement();
     info.Number = MediaNumberOf(root);
     info.Count = MediaCountOf(root);
-    const pugi::xml_node first = root.first_child().type() == pugi::node_element
-                                     ? root.first_child()
-                                     : root.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; });
+    const pugi::xml_node first =
+        root.first_child().type() == pugi::node_element
+            ? root.first_child()
+            : root.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; });
     info.Usable = first && first.child("メディア番号") && first.child("メディア総枚数");
     return info;
 }
@@ -283,12 +283,14 @@ namespace {
 constexpr const char* kMergeCaption = "メディアの結合をしています...";
 
 std::string noSpaceForFirstMedium(const std::string& drive) {
-    return drive + " ドライブの空き領域が不足しています。\r\n\r\nいくつかのファイルを削除して空き領域を増やすか、\r\n"
-                   "別のドライブを指定してから、やり直してください。";
+    return drive +
+           " ドライブの空き領域が不足しています。\r\n\r\nいくつかのファイルを削除して空き領域を増やすか、\r\n"
+           "別のドライブを指定してから、やり直してください。";
 }
 
 std::string noSpaceForNextMedium(const std::string& drive) {
-    return drive + " ドライブの空き領域が不足しています。\r\n\r\nいくつかのファイルを削除して空き領域を増やしてください。";
+    return drive + " ドライブの空き領域が不足しています。\r\n\r\nいくつかのファイルを削除して空き領域を増やし"
+                   "てください。";
 }
 
 bool exceedsFreeSpace(std::uintmax_t size, std::int64_t free) {

@@ -58,7 +58,8 @@ int TPhotoXMLDocument::FirstPhotoRecord() const {
 }
 
 bool TPhotoXMLDocument::IsPhotoRecord(int i) const {
-    return i >= 0 && static_cast<size_t>(i) < m_records.size() && isPhotoRecord(m_records[static_cast<size_t>(i)]);
+    return i >= 0 && static_cast<size_t>(i) < m_records.size() &&
+           isPhotoRecord(m_records[static_cast<size_t>(i)]);
 }
 
 void TPhotoXMLDocument::SetMediumNumber(int i, int number) {

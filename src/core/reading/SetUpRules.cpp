@@ -71,12 +71,14 @@ bool XMLNameMatches(const TBook& candidate, const fs::path& dataPath) {
 }
 
 std::string XMLNameMismatchMessage(const TBook& candidate) {
-    return "指定した成果品は「" + candidate.Name + "」で\r\n定義された形式とは異なるため、読み込むことができません。";
+    return "指定した成果品は「" + candidate.Name +
+           "」で\r\n定義された形式とは異なるため、読み込むことができません。";
 }
 
 std::string NoStandardMessage(const std::string& ownerName) {
     return "指定した成果品は「" + ownerName +
-           "」で定義された形式とは異なります。\r\n\r\n※ 新しい基準の場合、現在のバージョンでは読み込むことはできません。";
+           "」で定義された形式とは異なります。\r\n\r\n※ "
+           "新しい基準の場合、現在のバージョンでは読み込むことはできません。";
 }
 
 fs::path MergedFolderName(const fs::path& mergedPath, std::chrono::year_month_day date) {

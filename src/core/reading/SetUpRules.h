@@ -16,8 +16,8 @@ class TMediaMergeUI;
 class TDriveQuery;
 
 // The names a top management file may have, in the order they are tried.
-inline constexpr const char* kTopManagementFileNames[] = {"index_c.xml",  "index_ec.xml", "index_mc.xml",
-                                                          "index_d.xml",  "index_ed.xml", "index_md.xml"};
+inline constexpr const char* kTopManagementFileNames[] = {"index_c.xml", "index_ec.xml", "index_mc.xml",
+                                                          "index_d.xml", "index_ed.xml", "index_md.xml"};
 
 // The top management file of a folder: of the six names, tried in order, the last one that exists
 // there (matched without regard to case on disc). Empty when there is none.
@@ -46,7 +46,8 @@ std::string NoStandardMessage(const std::string& ownerName);
 
 // The merged folder for a run on `date`: mergedPath + "yyyy_mm_dd" + "検査データ", followed by " (n)"
 // when that exists, n being one more than the highest number already used that way (at least 2).
-std::filesystem::path MergedFolderName(const std::filesystem::path& mergedPath, std::chrono::year_month_day date);
+std::filesystem::path MergedFolderName(const std::filesystem::path& mergedPath,
+                                       std::chrono::year_month_day date);
 
 // What the wizard shows on its last page.
 struct TSetUpSummary {

@@ -98,7 +98,8 @@ bool TSearchEntities::testFile(const TEdlFile& file, const std::string& elementN
     bool nameMatches = false;
     if (hasName) {
         const std::string name = converted(FileNameOf(file));
-        nameMatches = m_exactFileName ? name == m_fileNameText : name.find(m_fileNameText) != std::string::npos;
+        nameMatches =
+            m_exactFileName ? name == m_fileNameText : name.find(m_fileNameText) != std::string::npos;
     }
     if (file.Node) {
         const bool information = hasKeyword && informationMatches(file, elementName);

@@ -16,9 +16,11 @@ class BinderReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(records.load_string(
-            "<meet><打合せ簿情報><シリアル番号>S1</シリアル番号><オリジナルファイル情報><ファイル>A.PDF</ファイル>"
+            "<meet><打合せ簿情報><シリアル番号>S1</シリアル番号><オリジナルファイル情報><ファイル>A.PDF</"
+            "ファイル>"
             "</オリジナルファイル情報></打合せ簿情報><打合せ簿情報><シリアル番号>S2</シリアル番号>"
-            "<オリジナルファイル情報><ファイル>C.PDF</ファイル></オリジナルファイル情報></打合せ簿情報></meet>"));
+            "<オリジナルファイル情報><ファイル>C.PDF</ファイル></オリジナルファイル情報></打合せ簿情報></"
+            "meet>"));
         meet = &folder(construction, "MEET");
         const pugi::xml_node first = records.child("meet").child("打合せ簿情報");
         auto& d1 = document(*meet, "D1", first);
@@ -81,12 +83,16 @@ protected:
 
 const std::string kFirstFile =
     "<Binder><バインダ名>打合せ記録</バインダ名><格納フォルダ名>OTHRS/ORG001/DOC01</格納フォルダ名></Binder>"
-    "<Binder><バインダ名>第1回</バインダ名><格納フォルダ名>MEET</格納フォルダ名><ファイル名>B.PDF</ファイル名>"
-    "<ファイル名>X.PDF</ファイル名><バインダ情報><バインダ名>入れ子</バインダ名><格納フォルダ名>MEET</格納フォルダ名>"
+    "<Binder><バインダ名>第1回</バインダ名><格納フォルダ名>MEET</格納フォルダ名><ファイル名>B.PDF</"
+    "ファイル名>"
+    "<ファイル名>X.PDF</ファイル名><バインダ情報><バインダ名>入れ子</バインダ名><格納フォルダ名>MEET</"
+    "格納フォルダ名>"
     "<シリアル番号>S2</シリアル番号></バインダ情報></Binder>"
-    "<Binder><バインダ名>第2回</バインダ名><格納フォルダ名>MEET</格納フォルダ名><ファイル名>B.PDF</ファイル名></Binder>"
+    "<Binder><バインダ名>第2回</バインダ名><格納フォルダ名>MEET</格納フォルダ名><ファイル名>B.PDF</"
+    "ファイル名></Binder>"
     "<Binder><バインダ名>仕様書</バインダ名><格納フォルダ名>Drawings/SPEC</格納フォルダ名></Binder>"
-    "<Binder><バインダ名>無し</バインダ名><格納フォルダ名>NOWHERE</格納フォルダ名><ファイル名>A.PDF</ファイル名></Binder>";
+    "<Binder><バインダ名>無し</バインダ名><格納フォルダ名>NOWHERE</格納フォルダ名><ファイル名>A.PDF</"
+    "ファイル名></Binder>";
 
 TEST_F(BinderReaderTest, BindersFileDocumentsAndFilesAndNameFreeFolders) {
     apply(kFirstFile);
@@ -120,8 +126,10 @@ TEST_F(BinderReaderTest, ApplyingAgainLeavesExactlyTheBindersOfTheLastFile) {
 }
 
 TEST_F(BinderReaderTest, ExactFileNamesOnlyAndFolderNamingThatCannotBeWalkedChangesNothing) {
-    apply("<Binder><バインダ名>部分一致</バインダ名><格納フォルダ名>MEET</格納フォルダ名><ファイル名>.PDF</ファイル名>"
-          "</Binder><Binder><バインダ名>名前</バインダ名><格納フォルダ名>OTHRS/NONE/DOC01</格納フォルダ名></Binder>");
+    apply("<Binder><バインダ名>部分一致</バインダ名><格納フォルダ名>MEET</格納フォルダ名><ファイル名>.PDF</"
+          "ファイル名>"
+          "</Binder><Binder><バインダ名>名前</バインダ名><格納フォルダ名>OTHRS/NONE/DOC01</格納フォルダ名></"
+          "Binder>");
     EXPECT_EQ(shape(*meet), "D1,D2,X.PDF,部分一致[]");
     EXPECT_EQ(construction.FindFolder("DOC01")->JPNName, "");
 }

@@ -1,9 +1,9 @@
 // The whole reading sequence over fixture deliverables on one or several media, with the fixture
 // organisation's standards data: skeleton, standards, per-folder readers, media prompts and stamping.
 
+#include "reading/DeliveredDataReader.h"
 #include "base/ProgramFolders.h"
 #include "base/Xml.h"
-#include "reading/DeliveredDataReader.h"
 #include "reading/XmlContainer.h"
 #include "standards/DataInfo.h"
 #include "standards/StructureManager.h"
@@ -32,9 +32,9 @@ protected:
         const std::string name = "MEDIUM" + std::to_string(number);
         temp.xml(name + "/INDEX_C.XML", indexXml(number, count));
         temp.file(name + "/PHOTO/PHOTO05.DTD", "<!ELEMENT photodata ANY>");
-        temp.xml(name + "/PHOTO/PHOTO.XML",
-                 "<photodata>" + photoRecord("1", "P1.JPG") + photoRecord("2", "P2.JPG") + photoRecord("3", "P3.JPG") +
-                     "</photodata>");
+        temp.xml(name + "/PHOTO/PHOTO.XML", "<photodata>" + photoRecord("1", "P1.JPG") +
+                                                photoRecord("2", "P2.JPG") + photoRecord("3", "P3.JPG") +
+                                                "</photodata>");
         for (const auto& photo : photos)
             temp.file(name + "/PHOTO/PIC/" + photo);
         return temp.path() / name;
@@ -54,8 +54,9 @@ protected:
             for (const auto& entry : asDocument(child.get())->Children) {
                 const TEdlFile& file = *asFile(entry.get());
                 const std::string& path = file.DeliveredFile->Path;
-                result[file.Name] = {path.empty() ? "" : fs::path(path).lexically_relative(temp.path()).generic_string(),
-                                     file.DeliveredFile->MediaNo};
+                result[file.Name] = {
+                    path.empty() ? "" : fs::path(path).lexically_relative(temp.path()).generic_string(),
+                    file.DeliveredFile->MediaNo};
             }
         return result;
     }
@@ -71,7 +72,8 @@ protected:
 TEST_F(DeliveredDataReaderTest, OneMediumIsReadThroughItsStandardsWithoutAnyPrompt) {
     const fs::path disc = medium(1, 1, {"P1.JPG", "P2.JPG", "P3.JPG"});
     temp.xml("MEDIUM1/MEET/MEET.XML",
-             "<meetdata><打合せ簿情報><シリアル番号>10</シリアル番号><オリジナルファイル情報><オリジナルファイル名>"
+             "<meetdata><打合せ簿情報><シリアル番号>10</"
+             "シリアル番号><オリジナルファイル情報><オリジナルファイル名>"
              "M.PDF</オリジナルファイル名></オリジナルファイル情報></打合せ簿情報></meetdata>");
     temp.file("MEDIUM1/MEET/ORG/M.PDF");
 
@@ -115,8 +117,8 @@ TEST_F(DeliveredDataReaderTest, OneMediumIsReadThroughItsStandardsWithoutAnyProm
 TEST_F(DeliveredDataReaderTest, MediaAreReadInTheOrderTheyAreInsertedUntilEveryNumberWasRead) {
     struct Case {
         const char* name;
-        std::vector<int> inserted;  // media handed over at the prompts, in order
-        std::vector<int> asked;     // numbers the prompts asked for
+        std::vector<int> inserted; // media handed over at the prompts, in order
+        std::vector<int> asked;    // numbers the prompts asked for
     };
     const std::vector<Case> cases = {
         {"1, 3, 2", {3, 2}, {2, 2}},
@@ -126,14 +128,15 @@ TEST_F(DeliveredDataReaderTest, MediaAreReadInTheOrderTheyAreInsertedUntilEveryN
         SCOPED_TRACE(c.name);
         TempFolder media;
         std::map<int, fs::path> discs;
-        const std::map<int, std::vector<std::string>> photosOn = {{1, {"P1.JPG"}}, {2, {"P2.JPG"}}, {3, {"P3.JPG"}}};
+        const std::map<int, std::vector<std::string>> photosOn = {
+            {1, {"P1.JPG"}}, {2, {"P2.JPG"}}, {3, {"P3.JPG"}}};
         for (const auto& [number, photos] : photosOn) {
             const std::string name = "M" + std::to_string(number);
             media.xml(name + "/INDEX_C.XML", indexXml(number, 3));
             media.file(name + "/PHOTO/PHOTO05.DTD", "x");
-            media.xml(name + "/PHOTO/PHOTO.XML",
-                      "<photodata>" + photoRecord("1", "P1.JPG") + photoRecord("2", "P2.JPG") +
-                          photoRecord("3", "P3.JPG") + "</photodata>");
+            media.xml(name + "/PHOTO/PHOTO.XML", "<photodata>" + photoRecord("1", "P1.JPG") +
+                                                     photoRecord("2", "P2.JPG") + photoRecord("3", "P3.JPG") +
+                                                     "</photodata>");
             media.file(name + "/PHOTO/PIC/" + photos.front());
             discs[number] = media.path() / name;
         }
@@ -157,7 +160,8 @@ TEST_F(DeliveredDataReaderTest, MediaAreReadInTheOrderTheyAreInsertedUntilEveryN
         TEdlFolder* photo = tree.FindFolder("PHOTO");
         ASSERT_EQ(photo->Children.Count(), 3u) << "a later medium never duplicates entities";
         for (int n = 1; n <= 3; ++n) {
-            const TEdlFile& file = *asFile(asDocument(photo->Children[static_cast<size_t>(n - 1)])->Children[0]);
+            const TEdlFile& file =
+                *asFile(asDocument(photo->Children[static_cast<size_t>(n - 1)])->Children[0]);
             EXPECT_EQ(file.DeliveredFile->MediaNo, n) << file.Name;
             EXPECT_EQ(file.DeliveredFile->Path, (discs[n] / "PHOTO/PIC" / file.Name).string());
         }
@@ -192,7 +196,8 @@ TEST_F(DeliveredDataReaderTest, MalformedSubFolderFileLeavesAnEmptyFolderAndTheR
 TEST_F(DeliveredDataReaderTest, MalformedIndexFileEndsTheReadWithItsError) {
     temp.file("BROKEN/INDEX_C.XML", "<constdata>");
     TDeliveredDataReader reader = makeReader();
-    EXPECT_THROW(reader.Read(construction, (temp.path() / "BROKEN").string(), 52, owner.string()), XmlLoadError);
+    EXPECT_THROW(reader.Read(construction, (temp.path() / "BROKEN").string(), 52, owner.string()),
+                 XmlLoadError);
     EXPECT_NE(construction.FindFolder("PHOTO"), nullptr) << "the skeleton built so far stays";
 }
 
@@ -236,7 +241,8 @@ TEST_F(DeliveredDataReaderTest, RefreshFromAnotherMediumCompletesTheExistingTree
     EXPECT_FALSE(folders.empty()) << "a refresh reports every folder, read or not";
     const auto photos = photoFiles();
     EXPECT_EQ(photos.at("P1.JPG").second, 1);
-    EXPECT_FALSE(asFile(asDocument(construction.FindFolder("PHOTO")->Children[0])->Children[0])->DeliveredFile->Found);
+    EXPECT_FALSE(
+        asFile(asDocument(construction.FindFolder("PHOTO")->Children[0])->Children[0])->DeliveredFile->Found);
     EXPECT_EQ(photos.at("P2.JPG"), std::make_pair(std::string("MEDIUM2/PHOTO/PIC/P2.JPG"), 2));
     EXPECT_EQ(dataInfo.PhotoMedia, (std::vector<int>{1, 2}));
 }

@@ -1,9 +1,9 @@
 // The folders factory, the XML makers and the file-name setters.
 
+#include "reading/Makers.h"
 #include "base/PathResolver.h"
 #include "reading/FileNameSetters.h"
 #include "reading/FoldersFactory.h"
-#include "reading/Makers.h"
 #include "support/ReadingFixture.h"
 
 #include <gtest/gtest.h>
@@ -34,8 +34,10 @@ TEST(FoldersFactoryTest, BuildsTheLastEntryOfTheCodeAndSkipsNamesThatExist) {
     const auto file = temp.xml(
         "FolderStructure.xml",
         "<FolderStructure><S Attr=\"Boring0200\"><Root><Name>OLD</Name></Root></S>"
-        "<S Attr=\"Boring0200\"><Root><Name>BORING</Name><JPNName>地質</JPNName><IncProgress>false</IncProgress>"
-        "<Folder><Name></Name><JPNName>ボーリング</JPNName><FolderType>1</FolderType><ParentPath>X\\</ParentPath></Folder>"
+        "<S "
+        "Attr=\"Boring0200\"><Root><Name>BORING</Name><JPNName>地質</JPNName><IncProgress>false</IncProgress>"
+        "<Folder><Name></Name><JPNName>ボーリング</JPNName><FolderType>1</FolderType><ParentPath>X\\</"
+        "ParentPath></Folder>"
         "<Folder><Name>TEST</Name><FolderType>2</FolderType><Visible>FALSE</Visible>"
         "<Folder><Name>上記以外</Name></Folder></Folder>"
         "<Folder><Name>OTHRS</Name><Folder><Name>INNER</Name></Folder></Folder>"
@@ -98,7 +100,8 @@ TEST(XmlFolderMakerTest, OneFolderPerNameAndFurtherDeclarationsSearchedInside) {
     TEdlFolder sites;
     key.NameKey = "unused";
     TXMLTestFolderMaker().Make(xml.child("r"), sites, keys, false, property);
-    EXPECT_EQ(shape(sites), "あ,(地点名なし 1),(地点名なし 2),名無し"); // the second 名無し is searched, not made
+    EXPECT_EQ(shape(sites),
+              "あ,(地点名なし 1),(地点名なし 2),名無し"); // the second 名無し is searched, not made
     EXPECT_EQ(asFolder(sites.Children[1])->JPNName, "(地点名なし 1)");
     EXPECT_NE(dynamic_cast<TEdlJPNFolder*>(sites.Children[0]), nullptr);
     EXPECT_FALSE(asFolder(sites.Children[0])->Node);
@@ -153,8 +156,9 @@ TEST(FileNameSetterTest, EachKindLooksWhereItsStandardKeepsTheFiles) {
 
 TEST(FileNameSetterTest, BoringAndSoilTestFilesFollowTheirNodeName) {
     TempFolder temp;
-    for (const char* file : {"BORING/LOG/L.PDF", "BORING/DATA/D.XML", "BORING/DRA/S.PDF", "BORING/TEST/BRG-1/E.XLS",
-                             "BORING/TEST/BRG-1/TESTPIC/P.JPG", "BORING/TEST/STLIST.PDF", "BORING/DATA/T.XML"})
+    for (const char* file :
+         {"BORING/LOG/L.PDF", "BORING/DATA/D.XML", "BORING/DRA/S.PDF", "BORING/TEST/BRG-1/E.XLS",
+          "BORING/TEST/BRG-1/TESTPIC/P.JPG", "BORING/TEST/STLIST.PDF", "BORING/DATA/T.XML"})
         temp.file(std::string("D/") + file);
     pugi::xml_document xml;
     pugi::xml_node site = xml.append_child("site");
@@ -173,9 +177,10 @@ TEST(FileNameSetterTest, BoringAndSoilTestFilesFollowTheirNodeName) {
     std::vector<TEdlFile*> boringFiles;
     for (const char* node : {"電子柱状図", "ボーリング交換用データ", "電子簡略柱状図", "その他"}) {
         pugi::xml_node element = xml.append_child(node);
-        boringFiles.push_back(&TFileMaker::Make(*hole, node == std::string("電子柱状図")       ? "L.PDF"
-                                                      : node == std::string("電子簡略柱状図") ? "S.PDF"
-                                                                                               : "D.XML",
+        boringFiles.push_back(&TFileMaker::Make(*hole,
+                                                node == std::string("電子柱状図")       ? "L.PDF"
+                                                : node == std::string("電子簡略柱状図") ? "S.PDF"
+                                                                                        : "D.XML",
                                                 false, true, element, ""));
     }
     boring.AddChild(std::move(hole));
@@ -193,9 +198,12 @@ TEST(FileNameSetterTest, BoringAndSoilTestFilesFollowTheirNodeName) {
     auto category = std::make_unique<TEdlFolder>();
     auto siteFolder = std::make_unique<TEdlFolder>();
     siteFolder->Node = site;
-    TEdlFile& data = TFileMaker::Make(*siteFolder, "T.XML", false, true, xml.append_child("ボーリング交換用データファイル名"), "");
-    TEdlFile& sheet = TFileMaker::Make(*siteFolder, "E.XLS", false, true, xml.append_child("電子データシートのファイル名"), "");
-    TEdlFile& picture = TFileMaker::Make(*siteFolder, "P.JPG", false, true, xml.append_child("試料供試体写真情報"), "");
+    TEdlFile& data = TFileMaker::Make(*siteFolder, "T.XML", false, true,
+                                      xml.append_child("ボーリング交換用データファイル名"), "");
+    TEdlFile& sheet = TFileMaker::Make(*siteFolder, "E.XLS", false, true,
+                                       xml.append_child("電子データシートのファイル名"), "");
+    TEdlFile& picture =
+        TFileMaker::Make(*siteFolder, "P.JPG", false, true, xml.append_child("試料供試体写真情報"), "");
     category->AddChild(std::move(siteFolder));
     test.AddChild(std::move(category));
     TEdlFile& list = TFileMaker::Make(test, "STLIST.PDF", false, true, {}, "");

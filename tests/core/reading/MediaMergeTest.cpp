@@ -1,9 +1,9 @@
 // Merging the media of a deliverable into one folder, with the user's answers scripted.
 
+#include "reading/MediaMerge.h"
 #include "base/FileUtil.h"
 #include "base/ProgramFolders.h"
 #include "base/Xml.h"
-#include "reading/MediaMerge.h"
 #include "reading/SetUpRules.h"
 #include "support/ReadingFixture.h"
 
@@ -87,13 +87,14 @@ protected:
     fs::path medium(int n, int count, const std::string& title = "テスト工事") {
         const std::string name = "MEDIA/M" + std::to_string(n) + "_" + std::to_string(count) + title;
         temp.xml(name + "/INDEX_C.XML", indexXml(n, count, title));
-        temp.xml(name + "/PHOTO/PHOTO.XML", "<photodata DTD_version=\"05\">" + photoRecord(std::to_string(n), "P" + std::to_string(n) + ".JPG", n) +
-                                                "</photodata>");
+        temp.xml(name + "/PHOTO/PHOTO.XML",
+                 "<photodata DTD_version=\"05\">" +
+                     photoRecord(std::to_string(n), "P" + std::to_string(n) + ".JPG", n) + "</photodata>");
         temp.file(name + "/PHOTO/PIC/P" + std::to_string(n) + ".JPG", "photo");
         for (const char* file : {"/INDEX_C.XML", "/PHOTO/PHOTO.XML"}) // as on a disc
             fs::permissions(temp.path() / (name + file), fs::perms::owner_write, fs::perm_options::remove);
-        fs::permissions(temp.path() / (name + "/PHOTO/PIC/P" + std::to_string(n) + ".JPG"), fs::perms::owner_write,
-                        fs::perm_options::remove);
+        fs::permissions(temp.path() / (name + "/PHOTO/PIC/P" + std::to_string(n) + ".JPG"),
+                        fs::perms::owner_write, fs::perm_options::remove);
         return temp.path() / name;
     }
 
@@ -122,7 +123,8 @@ TEST_F(MediaMergeTest, MediaInsertedOneThreeTwoEndAsOneMediumOfOne) {
     ui.answers = {{TMediumAnswer::SelectFolder, m3}, {TMediumAnswer::SelectFolder, m2}};
 
     ASSERT_TRUE(merge(m1));
-    EXPECT_EQ(ui.prompts, (std::vector<std::string>{"2枚目のメディアを挿入して下さい。", "2枚目のメディアを挿入して下さい。"}));
+    EXPECT_EQ(ui.prompts, (std::vector<std::string>{"2枚目のメディアを挿入して下さい。",
+                                                    "2枚目のメディアを挿入して下さい。"}));
     EXPECT_EQ(ui.messages, std::vector<std::string>{"結合が終了しました。"});
     for (const char* photo : {"P1.JPG", "P2.JPG", "P3.JPG"})
         EXPECT_TRUE(fileExists(destination / "PHOTO/PIC" / photo)) << photo;
@@ -135,7 +137,9 @@ TEST_F(MediaMergeTest, MediaInsertedOneThreeTwoEndAsOneMediumOfOne) {
     EXPECT_EQ(ui.lastProgress.MediaMax, 3);
     EXPECT_FALSE(ui.progressOpen);
     // Files from a disc stay read-only; the finished management file is writable again.
-    auto writable = [](const fs::path& p) { return (fs::status(p).permissions() & fs::perms::owner_write) != fs::perms::none; };
+    auto writable = [](const fs::path& p) {
+        return (fs::status(p).permissions() & fs::perms::owner_write) != fs::perms::none;
+    };
     EXPECT_FALSE(writable(destination / "PHOTO/PIC/P2.JPG"));
     EXPECT_TRUE(writable(destination / "INDEX_C.XML"));
     EXPECT_TRUE(writable(destination / "PHOTO/PHOTO.XML"));
@@ -171,9 +175,11 @@ TEST_F(MediaMergeTest, BrokenIndexOrTooLittleSpaceCopiesNothing) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"no medium number", "<constdata><基礎情報><メディア総枚数>2</メディア総枚数></基礎情報></constdata>", 1 << 30,
-         kBrokenIndexMessage},
-        {"medium number 0", "<constdata><基礎情報><メディア番号>0</メディア番号><メディア総枚数>2</メディア総枚数></基礎情報></constdata>",
+        {"no medium number", "<constdata><基礎情報><メディア総枚数>2</メディア総枚数></基礎情報></constdata>",
+         1 << 30, kBrokenIndexMessage},
+        {"medium number 0",
+         "<constdata><基礎情報><メディア番号>0</メディア番号><メディア総枚数>2</メディア総枚数></基礎情報></"
+         "constdata>",
          1 << 30, kBrokenIndexMessage},
         {"broken", "<constdata>", 1 << 30, kBrokenIndexMessage},
         {"full disk", indexXml(1, 1), 1,
@@ -223,9 +229,10 @@ TEST(SameDeliverableTest, OnlyTheMediumNumberMayDiffer) {
         {"other medium", indexXml(2, 3), true},
         {"other count", indexXml(2, 4), false},
         {"other title", indexXml(2, 3, "別"), false},
-        {"extra element", "<constdata DTD_version=\"05\"><基礎情報><メディア番号>2</メディア番号><メディア総枚数>3"
-                          "</メディア総枚数><適用要領基準>土木202303-01</適用要領基準><x/></基礎情報><工事件名等><工事件名>"
-                          "テスト工事</工事件名></工事件名等></constdata>",
+        {"extra element",
+         "<constdata DTD_version=\"05\"><基礎情報><メディア番号>2</メディア番号><メディア総枚数>3"
+         "</メディア総枚数><適用要領基準>土木202303-01</適用要領基準><x/></基礎情報><工事件名等><工事件名>"
+         "テスト工事</工事件名></工事件名等></constdata>",
          false},
     };
     for (const Case& c : cases) {

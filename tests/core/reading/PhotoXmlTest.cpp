@@ -1,10 +1,10 @@
 // Finishing a merged copy's photograph management file, and the rule by which management files are
 // written back.
 
+#include "reading/PhotoXml.h"
 #include "base/FileUtil.h"
 #include "base/Text.h"
 #include "base/Xml.h"
-#include "reading/PhotoXml.h"
 #include "support/ReadingFixture.h"
 
 #include <gtest/gtest.h>
@@ -44,14 +44,16 @@ TEST(PhotoXmlTest, MediumNumbersOfPhotoRecordsBecomeOneInEitherFormat) {
         readtest::TempFolder temp;
         auto record = [&](const std::string& medium) {
             const std::string number = "<メディア番号>" + medium + "</メディア番号>";
-            return c.insideFileInfo ? "<写真情報><写真ファイル情報>" + number + "</写真ファイル情報>" + number + "</写真情報>"
+            return c.insideFileInfo ? "<写真情報><写真ファイル情報>" + number + "</写真ファイル情報>" +
+                                          number + "</写真情報>"
                                     : "<写真情報>" + number + "</写真情報>";
         };
-        const fs::path file = temp.xml(
-            "MERGED/PHOTO/PHOTO.XML",
-            "<!DOCTYPE photodata SYSTEM \"PHOTO05.DTD\">\r\n" + c.rootStart +
-                "<基礎情報><メディア番号>3</メディア番号></基礎情報>" + record("2") + record("3") + record("0") +
-                record("x") + "<その他><メディア番号>3</メディア番号></その他>" + record("") + "</photodata>");
+        const fs::path file =
+            temp.xml("MERGED/PHOTO/PHOTO.XML",
+                     "<!DOCTYPE photodata SYSTEM \"PHOTO05.DTD\">\r\n" + c.rootStart +
+                         "<基礎情報><メディア番号>3</メディア番号></基礎情報>" + record("2") + record("3") +
+                         record("0") + record("x") + "<その他><メディア番号>3</メディア番号></その他>" +
+                         record("") + "</photodata>");
         fs::permissions(file, fs::perms::owner_write, fs::perm_options::remove); // copied from a disc
 
         TPhotoXMLDocument before;
@@ -62,7 +64,8 @@ TEST(PhotoXmlTest, MediumNumbersOfPhotoRecordsBecomeOneInEitherFormat) {
         FinishPhotoXML(temp.path() / "MERGED");
         EXPECT_EQ(mediumNumbers(file, c.insideFileInfo), c.expected);
         if (c.insideFileInfo) // the record's own number is not the photograph's
-            EXPECT_EQ(mediumNumbers(file, false), (std::vector<std::string>{"3", "2", "3", "0", "x", "3", ""}));
+            EXPECT_EQ(mediumNumbers(file, false),
+                      (std::vector<std::string>{"3", "2", "3", "0", "x", "3", ""}));
         const std::string bytes = readFile(file);
         EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n", 0), 0u);
         EXPECT_NE(bytes.find("<!DOCTYPE photodata SYSTEM \"PHOTO05.DTD\">"), std::string::npos);
@@ -71,7 +74,8 @@ TEST(PhotoXmlTest, MediumNumbersOfPhotoRecordsBecomeOneInEitherFormat) {
 
 TEST(PhotoXmlTest, FormatKindZeroWithoutPhotodataAndNothingWrittenWithoutRecords) {
     readtest::TempFolder temp;
-    const fs::path other = temp.xml("A/PHOTO/PHOTO.XML", "<写真><写真情報><メディア番号>2</メディア番号></写真情報></写真>");
+    const fs::path other =
+        temp.xml("A/PHOTO/PHOTO.XML", "<写真><写真情報><メディア番号>2</メディア番号></写真情報></写真>");
     TPhotoXMLDocument document;
     document.Load(other);
     EXPECT_EQ(document.FormatKind(), 0);
@@ -95,7 +99,8 @@ TEST(PhotoXmlTest, WrittenFileKeepsItsEncodingAndEscapesQuotesInTextOnly) {
     const std::vector<Case> cases = {
         {"Shift_JIS", utf8ToCp932("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>" + body),
          "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>"},
-        {"UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"},
+        {"UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body,
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,7 +112,8 @@ TEST(PhotoXmlTest, WrittenFileKeepsItsEncodingAndEscapesQuotesInTextOnly) {
 
         const std::string written = readFile(file);
         EXPECT_EQ(written.rfind(std::string(c.declaration) + "\r\n", 0), 0u);
-        const std::string text = c.bytes.front() == '<' && std::string(c.name) == "UTF-8" ? written : cp932ToUtf8(written);
+        const std::string text =
+            c.bytes.front() == '<' && std::string(c.name) == "UTF-8" ? written : cp932ToUtf8(written);
         EXPECT_NE(text.find("<t>彼は&quot;言った&quot;&apos;</t>"), std::string::npos) << text;
         EXPECT_NE(text.find("a=\"x&quot;y\""), std::string::npos) << text;
         const auto reread = loadXmlFile(file);

@@ -78,9 +78,11 @@ TEST_F(ReaderTest, DocumentReaderMakesNestedRecordsWithFilesBesideOrInsideTheirE
     temp.xml("DISC1/MEET/MEET.XML",
              "<meetdata><グループ><打合せ簿情報><シリアル番号>1</シリアル番号>"
              "<オリジナルファイル名>A.PDF</オリジナルファイル名><オリジナルファイル情報>"
-             "<オリジナルファイル日本語名>協議</オリジナルファイル日本語名></オリジナルファイル情報></打合せ簿情報>"
+             "<オリジナルファイル日本語名>協議</オリジナルファイル日本語名></オリジナルファイル情報></"
+             "打合せ簿情報>"
              "</グループ><打合せ簿情報><内側><シリアル番号>2</シリアル番号></内側><オリジナルファイル情報>"
-             "<オリジナルファイル名>B1.PDF</オリジナルファイル名><オリジナルファイル名>B2.PDF</オリジナルファイル名>"
+             "<オリジナルファイル名>B1.PDF</オリジナルファイル名><オリジナルファイル名>B2.PDF</"
+             "オリジナルファイル名>"
              "</オリジナルファイル情報></打合せ簿情報></meetdata>");
     temp.file("DISC1/MEET/ORG/a.pdf");
     temp.file("DISC1/MEET/ORG/B1.PDF");
@@ -105,10 +107,11 @@ TEST_F(ReaderTest, DocumentReaderMakesNestedRecordsWithFilesBesideOrInsideTheirE
 
 TEST_F(ReaderTest, LaterMediumGivesMissingPathsKeepsFoundOnesAndDuplicatesNothing) {
     auto& meet = addFolder(construction, "MEET", meetSpec());
-    temp.xml("DISC1/MEET/MEET.XML",
-             "<meetdata><打合せ簿情報><シリアル番号>1</シリアル番号><オリジナルファイル情報>"
-             "<オリジナルファイル名>A.PDF</オリジナルファイル名><オリジナルファイル名>B.PDF</オリジナルファイル名>"
-             "</オリジナルファイル情報></打合せ簿情報></meetdata>");
+    temp.xml(
+        "DISC1/MEET/MEET.XML",
+        "<meetdata><打合せ簿情報><シリアル番号>1</シリアル番号><オリジナルファイル情報>"
+        "<オリジナルファイル名>A.PDF</オリジナルファイル名><オリジナルファイル名>B.PDF</オリジナルファイル名>"
+        "</オリジナルファイル情報></打合せ簿情報></meetdata>");
     temp.file("DISC1/MEET/ORG/A.PDF");
     const fs::path disc2 = temp.folder("DISC2");
     temp.file("DISC2/MEET/ORG/A.PDF");
@@ -138,11 +141,13 @@ TEST_F(ReaderTest, NamesFromAManagementFileNeverReachOutsideTheDataRoot) {
     const std::vector<std::string> hostile = {"..\\..\\SECRET.PDF", "../../SECRET.PDF", "\\SECRET.PDF",
                                               "/SECRET.PDF",        "C:SECRET.PDF",     "C:\\SECRET.PDF"};
     for (size_t i = 0; i < hostile.size(); ++i)
-        records += "<打合せ簿情報><シリアル番号>" + std::to_string(i) + "</シリアル番号><オリジナルファイル情報>"
-                   "<オリジナルファイル名>" + hostile[i] + "</オリジナルファイル名></オリジナルファイル情報></打合せ簿情報>";
+        records += "<打合せ簿情報><シリアル番号>" + std::to_string(i) +
+                   "</シリアル番号><オリジナルファイル情報>"
+                   "<オリジナルファイル名>" +
+                   hostile[i] + "</オリジナルファイル名></オリジナルファイル情報></打合せ簿情報>";
     temp.xml("DISC1/MEET/MEET.XML", "<meetdata>" + records + "</meetdata>");
-    temp.file("SECRET.PDF");        // two levels above MEET/ORG, beside the disc
-    temp.file("DISC1/SECRET.PDF");  // at the data root
+    temp.file("SECRET.PDF");       // two levels above MEET/ORG, beside the disc
+    temp.file("DISC1/SECRET.PDF"); // at the data root
     temp.file("DISC1/MEET/ORG/x");
 
     ASSERT_TRUE(read(meet));
@@ -154,12 +159,21 @@ TEST_F(ReaderTest, NamesFromAManagementFileNeverReachOutsideTheDataRoot) {
 }
 
 TEST_F(ReaderTest, DrawingRecordsGoToTheirDeclaredFolderOrStayInTheDrawingFolder) {
-    PropertySpec spec{"DRAWING", 4, 1, 2, "DRAWING.XML", "DRAWING", {"図面情報", "図面ファイル名", ""},
-                      {{"フォルダ情報", "フォルダ名", "フォルダ日本語名"}}, {{"図面情報", "図面ファイル名", ""}}};
+    PropertySpec spec{"DRAWING",
+                      4,
+                      1,
+                      2,
+                      "DRAWING.XML",
+                      "DRAWING",
+                      {"図面情報", "図面ファイル名", ""},
+                      {{"フォルダ情報", "フォルダ名", "フォルダ日本語名"}},
+                      {{"図面情報", "図面ファイル名", ""}}};
     auto& drawing = addFolder(construction, "DRAWING", spec);
     temp.xml("DISC1/DRAWING/DRAWING.XML",
-             "<drawingdata><フォルダ情報><フォルダ名>GENERAL</フォルダ名><フォルダ日本語名>一般図</フォルダ日本語名>"
-             "</フォルダ情報><図面情報><図面ファイル名>D1.P21</図面ファイル名><フォルダ名>GENERAL</フォルダ名></図面情報>"
+             "<drawingdata><フォルダ情報><フォルダ名>GENERAL</フォルダ名><フォルダ日本語名>一般図</"
+             "フォルダ日本語名>"
+             "</フォルダ情報><図面情報><図面ファイル名>D1.P21</図面ファイル名><フォルダ名>GENERAL</"
+             "フォルダ名></図面情報>"
              "<図面情報><図面ファイル名>D2.P21</図面ファイル名><フォルダ名>MISSING</フォルダ名></図面情報>"
              "</drawingdata>");
 
@@ -173,13 +187,21 @@ TEST_F(ReaderTest, DrawingRecordsGoToTheirDeclaredFolderOrStayInTheDrawingFolder
 }
 
 TEST_F(ReaderTest, OtherDocumentsGetDeclaredFoldersAndFreeFoldersForExtraDiscFolders) {
-    PropertySpec spec{"OTHRS", 5, 2, 4, "OTHRS.XML", "OTHRS", {"その他書類情報", "シリアル番号", ""},
-                      {{"サブフォルダ情報", "サブフォルダ名", "サブフォルダ日本語名"}}, {kOriginal}};
+    PropertySpec spec{"OTHRS",
+                      5,
+                      2,
+                      4,
+                      "OTHRS.XML",
+                      "OTHRS",
+                      {"その他書類情報", "シリアル番号", ""},
+                      {{"サブフォルダ情報", "サブフォルダ名", "サブフォルダ日本語名"}},
+                      {kOriginal}};
     auto& others = addFolder(construction, "OTHRS", spec);
-    temp.xml("DISC1/OTHRS/OTHRS.XML",
-             "<othrsdata><サブフォルダ情報><サブフォルダ名>ORG001</サブフォルダ名>"
-             "<サブフォルダ日本語名>品質記録</サブフォルダ日本語名><その他書類情報><シリアル番号>7</シリアル番号>"
-             "</その他書類情報></サブフォルダ情報></othrsdata>");
+    temp.xml(
+        "DISC1/OTHRS/OTHRS.XML",
+        "<othrsdata><サブフォルダ情報><サブフォルダ名>ORG001</サブフォルダ名>"
+        "<サブフォルダ日本語名>品質記録</サブフォルダ日本語名><その他書類情報><シリアル番号>7</シリアル番号>"
+        "</その他書類情報></サブフォルダ情報></othrsdata>");
     temp.file("DISC1/OTHRS/ORG001/EXTRA/SUB/F.TXT");
 
     ASSERT_TRUE(read(others));
@@ -198,22 +220,41 @@ TEST_F(ReaderTest, OtherDocumentsGetDeclaredFoldersAndFreeFoldersForExtraDiscFol
 
 TEST_F(ReaderTest, BoringsAreNamedWithoutLeadingZerosAndCorePhotosFindTheirBoring) {
     auto& boringTop = addFolder(construction, "BORING");
-    PropertySpec spec{"BORING", 6, 5, 6, "BORING.XML", "BORING", {}, {{"ボーリング情報", "ボーリング連番", "ボーリング名"}},
-                      {{"電子柱状図", "電子柱状図ファイル名", ""}, {"ボーリング交換用データ", "交換用データファイル名", ""}}};
+    PropertySpec spec{"BORING",
+                      6,
+                      5,
+                      6,
+                      "BORING.XML",
+                      "BORING",
+                      {},
+                      {{"ボーリング情報", "ボーリング連番", "ボーリング名"}},
+                      {{"電子柱状図", "電子柱状図ファイル名", ""},
+                       {"ボーリング交換用データ", "交換用データファイル名", ""}}};
     auto& boring = addFolder<TBoringFolder>(boringTop, "", spec);
-    boring.SubProperties.Add(std::make_unique<TFolderProperty>(makeProperty(
-        {"COREPIC", 0, 6, 3, "COREPIC.XML", "COREPIC", {"コア写真情報", "コア写真名", ""}, {},
-         {{"コア写真ファイル情報", "コア写真ファイル名", ""}}})));
-    temp.xml("DISC1/BORING/BORING.XML",
-             "<boringdata><ボーリング情報><ボーリング連番>001</ボーリング連番><ボーリング名>B-1</ボーリング名>"
-             "<電子柱状図><電子柱状図ファイル名>LOG001.PDF</電子柱状図ファイル名></電子柱状図>"
-             "<ボーリング交換用データ><交換用データファイル名>DAT001.XML</交換用データファイル名></ボーリング交換用データ>"
-             "</ボーリング情報></boringdata>");
+    boring.SubProperties.Add(std::make_unique<TFolderProperty>(
+        makeProperty({"COREPIC",
+                      0,
+                      6,
+                      3,
+                      "COREPIC.XML",
+                      "COREPIC",
+                      {"コア写真情報", "コア写真名", ""},
+                      {},
+                      {{"コア写真ファイル情報", "コア写真ファイル名", ""}}})));
+    temp.xml(
+        "DISC1/BORING/BORING.XML",
+        "<boringdata><ボーリング情報><ボーリング連番>001</ボーリング連番><ボーリング名>B-1</ボーリング名>"
+        "<電子柱状図><電子柱状図ファイル名>LOG001.PDF</電子柱状図ファイル名></電子柱状図>"
+        "<ボーリング交換用データ><交換用データファイル名>DAT001.XML</交換用データファイル名></"
+        "ボーリング交換用データ>"
+        "</ボーリング情報></boringdata>");
     temp.xml("DISC1/BORING/PIC/COREPIC.XML",
              "<corepicdata><コア写真情報><コア写真名>コア1</コア写真名><ボーリング連番>01</ボーリング連番>"
-             "<コア写真ファイル情報><コア写真ファイル名>C1.JPG</コア写真ファイル名></コア写真ファイル情報></コア写真情報>"
+             "<コア写真ファイル情報><コア写真ファイル名>C1.JPG</コア写真ファイル名></コア写真ファイル情報></"
+             "コア写真情報>"
              "<コア写真情報><コア写真名>コア9</コア写真名><ボーリング連番>9</ボーリング連番>"
-             "<コア写真ファイル情報><コア写真ファイル名>C9.JPG</コア写真ファイル名></コア写真ファイル情報></コア写真情報>"
+             "<コア写真ファイル情報><コア写真ファイル名>C9.JPG</コア写真ファイル名></コア写真ファイル情報></"
+             "コア写真情報>"
              "</corepicdata>");
     temp.file("DISC1/BORING/LOG/LOG001.PDF");
     temp.file("DISC1/BORING/DATA/DAT001.XML");
@@ -239,7 +280,14 @@ TEST_F(ReaderTest, BoringsAreNamedWithoutLeadingZerosAndCorePhotosFindTheirBorin
 
 TEST_F(ReaderTest, TestSitesAreSortedByFolderNameIntoTheirCategory) {
     auto& test = addFolder(construction, "TEST",
-                           {"TEST", 7, 7, 7, "TEST.XML", "TEST", {}, {{"試験情報", "", "地点名"}},
+                           {"TEST",
+                            7,
+                            7,
+                            7,
+                            "TEST.XML",
+                            "TEST",
+                            {},
+                            {{"試験情報", "", "地点名"}},
                             {{"試料供試体写真情報", "写真ファイル名", ""}}});
     for (const char* category : {"当該ボーリング孔の調査", "既設孔の調査", "上記以外"})
         addFolder(test, category);
@@ -264,7 +312,8 @@ TEST_F(ReaderTest, TestSitesAreSortedByFolderNameIntoTheirCategory) {
     EXPECT_EQ(relative(*fileAt(site, 0)), "TEST/BRG-01/TESTPIC/P1.JPG");
     EXPECT_EQ(names(*folderAt(site, "EXTRA")), (std::vector<std::string>{"E.PDF"}));
     ASSERT_GE(test.IndexOfFile("STLIST.PDF"), 0);
-    EXPECT_EQ(relative(*fileAt(test, static_cast<size_t>(test.IndexOfFile("STLIST.PDF")))), "TEST/STLIST.PDF");
+    EXPECT_EQ(relative(*fileAt(test, static_cast<size_t>(test.IndexOfFile("STLIST.PDF")))),
+              "TEST/STLIST.PDF");
 }
 
 TEST_F(ReaderTest, FreeFolderShowsOnlyWhereFilesExistBelowIt) {
@@ -294,7 +343,14 @@ TEST_F(ReaderTest, FreeFolderShowsOnlyWhereFilesExistBelowIt) {
 
 TEST_F(ReaderTest, PaperDeliveredDrawingGetsOnePlaceholderThatCannotBeOpened) {
     auto& drawing = addFolder(construction, "DRAWINGF",
-                              {"DRAWINGF", 8, 10, 2, "DRAWINGF.XML", "DRAWINGF", {"図面情報", "図面名", ""}, {},
+                              {"DRAWINGF",
+                               8,
+                               10,
+                               2,
+                               "DRAWINGF.XML",
+                               "DRAWINGF",
+                               {"図面情報", "図面名", ""},
+                               {},
                                {{"図面オリジナルファイル情報", "図面オリジナルファイル名", ""}}});
     temp.xml("DISC1/DRAWINGF/DRAWINGF.XML",
              "<drawingdata><図面情報><図面名>紙</図面名><電子成果物の有無>0</電子成果物の有無></図面情報>"
@@ -321,8 +377,12 @@ TEST_F(ReaderTest, LayerListsCollectStandardAndOriginalLayerFiles) {
         std::vector<std::pair<std::string, bool>> expected; // the one layer list's files and visibility
     };
     const std::vector<Case> cases = {
-        {"standard and original", {"LAYERL_S.XML", "ORG/LAYERL_O.XLS"}, {{"LAYERL_S.XML", false}, {"LAYERL_O.XLS", true}}},
-        {"two originals", {"ORG/LAYERL_O.CSV", "ORG/LAYERL_O.XLS"}, {{"LAYERL_O.CSV", false}, {"LAYERL_O.XLS", true}}},
+        {"standard and original",
+         {"LAYERL_S.XML", "ORG/LAYERL_O.XLS"},
+         {{"LAYERL_S.XML", false}, {"LAYERL_O.XLS", true}}},
+        {"two originals",
+         {"ORG/LAYERL_O.CSV", "ORG/LAYERL_O.XLS"},
+         {{"LAYERL_O.CSV", false}, {"LAYERL_O.XLS", true}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -375,16 +435,19 @@ TEST_F(ReaderTest, HostileManagementFilesDoNotCrashTheReaders) {
     ASSERT_TRUE(read(meet));
     EXPECT_EQ(names(meet), (std::vector<std::string>{"1"}));
 
-    PropertySpec othrs{"OTHRS", 5, 2, 4, "OTHRS.XML", "OTHRS", {"x", "y", ""}, {{"サブフォルダ情報", "名", ""}}, {kOriginal}};
+    PropertySpec othrs{
+        "OTHRS",    5, 2, 4, "OTHRS.XML", "OTHRS", {"x", "y", ""}, {{"サブフォルダ情報", "名", ""}},
+        {kOriginal}};
     temp.xml("DISC1/OTHRS/OTHRS.XML", "<othrsdata>" + deep + "</othrsdata>");
     auto& others = addFolder(construction, "OTHRS", othrs);
     EXPECT_TRUE(read(others));
 
     // About 50 MB of records.
     std::string big = "<meetdata>";
-    const std::string record = "<打合せ簿情報><シリアル番号>S</シリアル番号><オリジナルファイル情報><オリジナルファイル名>"
-                               "FILE.PDF</オリジナルファイル名><備考>" + std::string(160, 'x') +
-                               "</備考></オリジナルファイル情報></打合せ簿情報>";
+    const std::string record =
+        "<打合せ簿情報><シリアル番号>S</シリアル番号><オリジナルファイル情報><オリジナルファイル名>"
+        "FILE.PDF</オリジナルファイル名><備考>" +
+        std::string(160, 'x') + "</備考></オリジナルファイル情報></打合せ簿情報>";
     while (big.size() < 50u * 1024 * 1024)
         big += record;
     big += "</meetdata>";

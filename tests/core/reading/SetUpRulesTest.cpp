@@ -1,8 +1,8 @@
 // The set-up wizard's rules without a window.
 
+#include "reading/SetUpRules.h"
 #include "base/FileUtil.h"
 #include "reading/MediaMerge.h"
-#include "reading/SetUpRules.h"
 #include "support/ReadingFixture.h"
 
 #include <gtest/gtest.h>
@@ -73,8 +73,8 @@ TEST(SetUpRulesTest, CandidatesCarryNameRevisionAndTopFileNameOfTheirStandard) {
 
     temp.xml("DISC/index_d.xml", "<designdata/>");
     EXPECT_FALSE(XMLNameMatches(book, temp.path() / "DISC"));
-    EXPECT_EQ(XMLNameMismatchMessage(book),
-              "指定した成果品は「工事完成図書の電子納品要領」で\r\n定義された形式とは異なるため、読み込むことができません。");
+    EXPECT_EQ(XMLNameMismatchMessage(book), "指定した成果品は「工事完成図書の電子納品要領」で\r\n定義された形"
+                                            "式とは異なるため、読み込むことができません。");
 
     temp.xml("OTHER/INDEX_C.XML", readtest::indexXml(1, 1));
     FindCandidateStandards(temp.path() / "OTHER", owner, candidates);
@@ -84,7 +84,8 @@ TEST(SetUpRulesTest, CandidatesCarryNameRevisionAndTopFileNameOfTheirStandard) {
 
 TEST(SetUpRulesTest, MergedFoldersOfOneDayAreNumbered) {
     TempFolder temp;
-    const std::chrono::year_month_day day{std::chrono::year{2026}, std::chrono::month{4}, std::chrono::day{3}};
+    const std::chrono::year_month_day day{std::chrono::year{2026}, std::chrono::month{4},
+                                          std::chrono::day{3}};
     const fs::path first = MergedFolderName(temp.path(), day);
     EXPECT_EQ(first.filename().string(), "2026_04_03検査データ");
     fs::create_directories(first);
@@ -93,12 +94,14 @@ TEST(SetUpRulesTest, MergedFoldersOfOneDayAreNumbered) {
 
 TEST(SetUpRulesTest, SummaryListsTheChoicesAndTheMergedFolderOnlyWhenMerging) {
     TSetUpSummary summary{"/media/cdrom/", "国土交通省", "工事完成図書", "平成28年3月", false, ""};
-    EXPECT_EQ(SetUpSummaryText(summary), "<成果品保存場所>\r\n　 /media/cdrom/\r\n<選択した発注機関>\r\n　「国土交通省」\r\n"
-                                         "<適用要領基準>\r\n　工事完成図書 平成28年3月\r\n<成果品結合の有無>\r\n　結合しない");
+    EXPECT_EQ(SetUpSummaryText(summary),
+              "<成果品保存場所>\r\n　 /media/cdrom/\r\n<選択した発注機関>\r\n　「国土交通省」\r\n"
+              "<適用要領基準>\r\n　工事完成図書 平成28年3月\r\n<成果品結合の有無>\r\n　結合しない");
     summary.Merge = true;
     summary.MergedPath = "/home/u/2026_04_03検査データ/";
     EXPECT_EQ(SetUpSummaryText(summary).substr(SetUpSummaryText(summary).find("<成果品結合の有無>")),
-              "<成果品結合の有無>\r\n　結合する\r\n<結合した成果品データの保存場所>\r\n　 /home/u/2026_04_03検査データ/");
+              "<成果品結合の有無>\r\n　結合する\r\n<結合した成果品データの保存場所>\r\n　 "
+              "/home/u/2026_04_03検査データ/");
 }
 
 // A stop by the user removes the merged folder the start step created.
@@ -116,12 +119,14 @@ TEST(SetUpRulesTest, FailedMergeLeavesNoMergedFolder) {
     } ui;
     TempFolder temp;
     temp.xml("DISC/INDEX_C.XML", readtest::indexXml(1, 2));
-    const std::chrono::year_month_day day{std::chrono::year{2026}, std::chrono::month{4}, std::chrono::day{3}};
+    const std::chrono::year_month_day day{std::chrono::year{2026}, std::chrono::month{4},
+                                          std::chrono::day{3}};
     EXPECT_FALSE(MergeIntoDatedFolder(temp.path() / "DISC", temp.path() / "OUT", day, ui, SystemDrives()));
     EXPECT_TRUE(fs::is_empty(temp.path() / "OUT"));
 
     temp.xml("ONE/INDEX_C.XML", readtest::indexXml(1, 1));
-    const auto merged = MergeIntoDatedFolder(temp.path() / "ONE", temp.path() / "OUT", day, ui, SystemDrives());
+    const auto merged =
+        MergeIntoDatedFolder(temp.path() / "ONE", temp.path() / "OUT", day, ui, SystemDrives());
     ASSERT_TRUE(merged);
     EXPECT_TRUE(fileExists(*merged / "INDEX_C.XML"));
 }

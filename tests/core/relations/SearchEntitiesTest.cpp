@@ -64,7 +64,7 @@ TEST_F(SearchEntitiesTest, FindsByFileNameKeywordOrBoth) {
     const std::vector<Case> cases = {
         {"", ".PDF", true, "", {"LOOSE.PDF", "F1.PDF", "F2.PDF", "SUB.PDF"}}, // own files before sub-nodes
         {"", "", true, "", {}},
-        {"一番目", "", true, "", {"F1.PDF"}}, // a sibling's entry does not count
+        {"一番目", "", true, "", {"F1.PDF"}},        // a sibling's entry does not count
         {"Abc", "", true, "", {"F1.PDF", "F2.PDF"}}, // the common record counts for both
         {"abc", "", true, "", {}},
         {"abc", "", false, "", {"F1.PDF", "F2.PDF"}},
@@ -81,7 +81,8 @@ TEST_F(SearchEntitiesTest, FindsByFileNameKeywordOrBoth) {
 }
 
 TEST_F(SearchEntitiesTest, WithoutAllLevelsOnlyDocumentsAreSearchedBelowTheNode) {
-    EXPECT_EQ(search("", ".PDF", true, "", false), (std::vector<std::string>{"LOOSE.PDF", "F1.PDF", "F2.PDF"}));
+    EXPECT_EQ(search("", ".PDF", true, "", false),
+              (std::vector<std::string>{"LOOSE.PDF", "F1.PDF", "F2.PDF"}));
 }
 
 } // namespace

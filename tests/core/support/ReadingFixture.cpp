@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 
 TempFolder::TempFolder() {
     static std::atomic<int> counter{0};
-    m_path = fs::temp_directory_path() / ("veritan-read-" + std::to_string(::getpid()) + "-" +
-                                          std::to_string(counter++));
+    m_path = fs::temp_directory_path() /
+             ("veritan-read-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     fs::remove_all(m_path);
     fs::create_directories(m_path);
 }
@@ -24,8 +24,8 @@ TempFolder::TempFolder() {
 TempFolder::~TempFolder() {
     std::error_code ec;
     // Copies from a "disc" may be read-only; make them deletable first.
-    for (auto it = fs::recursive_directory_iterator(m_path, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
+    for (auto it = fs::recursive_directory_iterator(m_path, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
         fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(m_path, ec);
 }
@@ -110,7 +110,8 @@ void writeFolderProperty(const fs::path& folder, const std::string& name, const 
         body += "<Folder NAME=\"" + e.name + "\">";
         body += keyListXml("FolderKeyInfoList", e.folders);
         if (!e.doc.key.empty())
-            body += "<DocKeyInfo><Key>" + e.doc.key + "</Key><NameKey>" + e.doc.nameKey + "</NameKey></DocKeyInfo>";
+            body += "<DocKeyInfo><Key>" + e.doc.key + "</Key><NameKey>" + e.doc.nameKey +
+                    "</NameKey></DocKeyInfo>";
         body += keyListXml("FileKeyInfoList", e.files);
         body += "<Column><Item>検査状態</Item><Item>ファイル名</Item></Column>";
         body += "<ViewType>" + std::to_string(e.viewType) + "</ViewType><XMLName>" + e.xmlName +
@@ -127,8 +128,8 @@ void writeStructures(const fs::path& folder, const std::vector<std::string>& nam
     for (const std::string& name : names) {
         std::string body = "<Structures>\r\n";
         for (const char* variant : {"Base", "Org", "STListTitle", "STListExam", "STListBasic"})
-            body += std::string("<Structure Attr=\"") + variant + "\"><" + name + "><項目1/><項目2/></" + name +
-                    "></Structure>\r\n";
+            body += std::string("<Structure Attr=\"") + variant + "\"><" + name + "><項目1/><項目2/></" +
+                    name + "></Structure>\r\n";
         body += "</Structures>\r\n";
         writeSjisXml(folder / (toUpperAscii(name) + ".XML"), body);
     }
@@ -137,8 +138,10 @@ void writeStructures(const fs::path& folder, const std::vector<std::string>& nam
     sqlite3* db = nullptr;
     if (sqlite3_open(file.c_str(), &db) != SQLITE_OK)
         throw std::runtime_error("cannot create " + file);
-    sqlite3_exec(db, "CREATE TABLE ElmtProp (Name TEXT, FolderName TEXT, DataType INTEGER, Length INTEGER, Need INTEGER)",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(
+        db,
+        "CREATE TABLE ElmtProp (Name TEXT, FolderName TEXT, DataType INTEGER, Length INTEGER, Need INTEGER)",
+        nullptr, nullptr, nullptr);
     for (const std::string& name : names) {
         const std::string sql = "INSERT INTO ElmtProp VALUES ('項目1', '" + name + "', 1, 10, 1)";
         sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
@@ -148,32 +151,49 @@ void writeStructures(const fs::path& folder, const std::vector<std::string>& nam
 
 fs::path writeOwnerFixture(const TempFolder& temp) {
     const fs::path owner = temp.folder("Owner");
-    writeSjisXml(owner / "OwnerData.xml",
-                 "<OwnerData><Info><Name>テスト発注機関</Name><OwnerType>1</OwnerType><SortIndex>1</SortIndex></Info>"
-                 "<DTDList><DTD Attr=\"52\">INDE_C05.DTD</DTD><DTD Attr=\"53\" ParentAttrs=\"52\">PHOTO05.DTD</DTD>"
-                 "</DTDList><STD><Item Attr=\"52\">CONST</Item><Item Attr=\"53\">PHOTO</Item></STD></OwnerData>\r\n");
-    writeSjisXml(owner / "FolderStructure.xml",
-                 "<FolderStructure><Structure Attr=\"Const05_H28\"><Root><Name></Name><JPNName>工事</JPNName></Root>"
-                 "</Structure>"
-                 "<Structure Attr=\"Const05_H28\"><Root><Name></Name><JPNName>工事完成図書</JPNName>"
-                 "<Folder><Name>MEET</Name><JPNName>打合せ簿</JPNName></Folder>"
-                 "<Folder><Name>PHOTO</Name><JPNName>写真</JPNName></Folder>"
-                 "<Folder><Name>OTHRS</Name><JPNName>その他</JPNName><Visible>FALSE</Visible></Folder>"
-                 "<Folder><Name>PLAN</Name><JPNName>施工計画書</JPNName><Visible>FALSE</Visible></Folder>"
-                 "</Root></Structure></FolderStructure>\r\n");
+    writeSjisXml(
+        owner / "OwnerData.xml",
+        "<OwnerData><Info><Name>テスト発注機関</Name><OwnerType>1</OwnerType><SortIndex>1</SortIndex></Info>"
+        "<DTDList><DTD Attr=\"52\">INDE_C05.DTD</DTD><DTD Attr=\"53\" ParentAttrs=\"52\">PHOTO05.DTD</DTD>"
+        "</DTDList><STD><Item Attr=\"52\">CONST</Item><Item Attr=\"53\">PHOTO</Item></STD></OwnerData>\r\n");
+    writeSjisXml(
+        owner / "FolderStructure.xml",
+        "<FolderStructure><Structure Attr=\"Const05_H28\"><Root><Name></Name><JPNName>工事</JPNName></Root>"
+        "</Structure>"
+        "<Structure Attr=\"Const05_H28\"><Root><Name></Name><JPNName>工事完成図書</JPNName>"
+        "<Folder><Name>MEET</Name><JPNName>打合せ簿</JPNName></Folder>"
+        "<Folder><Name>PHOTO</Name><JPNName>写真</JPNName></Folder>"
+        "<Folder><Name>OTHRS</Name><JPNName>その他</JPNName><Visible>FALSE</Visible></Folder>"
+        "<Folder><Name>PLAN</Name><JPNName>施工計画書</JPNName><Visible>FALSE</Visible></Folder>"
+        "</Root></Structure></FolderStructure>\r\n");
 
     const KeySpec original{"オリジナルファイル情報", "オリジナルファイル名", "オリジナルファイル日本語名"};
-    writeFolderProperty(owner / "CONST", "工事完成図書の電子納品要領", "平成28年3月",
-                        {
-                            {"INDEX_C", 1, 0, 1, "INDEX_C.XML", "INDEX_C", {}, {}, {}},
-                            {"MEET", 3, 2, 4, "MEET.XML", "MEET", {"打合せ簿情報", "シリアル番号", ""}, {}, {original}},
-                            {"OTHRS", 5, 2, 5, "OTHRS.XML", "OTHRS", {"その他書類情報", "シリアル番号", ""},
-                             {{"サブフォルダ情報", "サブフォルダ名", "サブフォルダ日本語名"}}, {original}},
-                            {"PLAN", 3, 2, 4, "PLAN.XML", "PLAN", {"計画書情報", "シリアル番号", ""}, {}, {original}},
-                        });
+    writeFolderProperty(
+        owner / "CONST", "工事完成図書の電子納品要領", "平成28年3月",
+        {
+            {"INDEX_C", 1, 0, 1, "INDEX_C.XML", "INDEX_C", {}, {}, {}},
+            {"MEET", 3, 2, 4, "MEET.XML", "MEET", {"打合せ簿情報", "シリアル番号", ""}, {}, {original}},
+            {"OTHRS",
+             5,
+             2,
+             5,
+             "OTHRS.XML",
+             "OTHRS",
+             {"その他書類情報", "シリアル番号", ""},
+             {{"サブフォルダ情報", "サブフォルダ名", "サブフォルダ日本語名"}},
+             {original}},
+            {"PLAN", 3, 2, 4, "PLAN.XML", "PLAN", {"計画書情報", "シリアル番号", ""}, {}, {original}},
+        });
     writeStructures(owner / "CONST", {"INDEX_C", "MEET", "PLAN", "REGISTER", "OTHRS"});
     writeFolderProperty(owner / "PHOTO", "デジタル写真管理情報基準", "平成28年3月",
-                        {{"PHOTO", 3, 8, 3, "PHOTO.XML", "PHOTO", {"写真情報", "シリアル番号", ""}, {},
+                        {{"PHOTO",
+                          3,
+                          8,
+                          3,
+                          "PHOTO.XML",
+                          "PHOTO",
+                          {"写真情報", "シリアル番号", ""},
+                          {},
                           {{"写真ファイル情報", "写真ファイル名", "写真タイトル"}}}});
     writeStructures(owner / "PHOTO", {"PHOTO"});
     return owner;
@@ -182,14 +202,14 @@ fs::path writeOwnerFixture(const TempFolder& temp) {
 std::string indexXml(int number, int count, const std::string& title) {
     return "<constdata DTD_version=\"05\"><基礎情報><メディア番号>" + std::to_string(number) +
            "</メディア番号><メディア総枚数>" + std::to_string(count) +
-           "</メディア総枚数><適用要領基準>土木202303-01</適用要領基準></基礎情報><工事件名等><工事件名>" + title +
-           "</工事件名></工事件名等></constdata>\r\n";
+           "</メディア総枚数><適用要領基準>土木202303-01</適用要領基準></基礎情報><工事件名等><工事件名>" +
+           title + "</工事件名></工事件名等></constdata>\r\n";
 }
 
 std::string photoRecord(const std::string& serial, const std::string& file, int medium) {
     return "<写真情報><シリアル番号>" + serial + "</シリアル番号><写真ファイル情報><写真ファイル名>" + file +
-           "</写真ファイル名><写真ファイル日本語名>写真</写真ファイル日本語名><メディア番号>" + std::to_string(medium) +
-           "</メディア番号></写真ファイル情報></写真情報>";
+           "</写真ファイル名><写真ファイル日本語名>写真</写真ファイル日本語名><メディア番号>" +
+           std::to_string(medium) + "</メディア番号></写真ファイル情報></写真情報>";
 }
 
 } // namespace veritan::readtest

@@ -60,8 +60,8 @@ struct PropertySpec {
 TFolderProperty makeProperty(const PropertySpec& spec);
 
 // FolderProperty.XML in folder, with the root attributes Name and History.
-void writeFolderProperty(const std::filesystem::path& folder, const std::string& name, const std::string& history,
-                         const std::vector<PropertySpec>& entries);
+void writeFolderProperty(const std::filesystem::path& folder, const std::string& name,
+                         const std::string& history, const std::vector<PropertySpec>& entries);
 // A structure file <NAME>.XML with all five variants, and ElmtProp.db rows for each name.
 void writeStructures(const std::filesystem::path& folder, const std::vector<std::string>& names);
 
