@@ -52,6 +52,13 @@ public:
     // The five names of "OutPutInfo.xml" for the first applicable standard.
     std::vector<std::string> ElementNames;
 
+    // Fills ElementNames and ReferenceValues for the loaded construction, as the history view does before
+    // an import: the reference values only when there are at least three names.
+    void SetConstruction(const std::vector<std::string>& elementNames, pugi::xml_node constructionElement) {
+        ElementNames = elementNames;
+        ReferenceValues = ImportReferenceValues(elementNames, constructionElement);
+    }
+
     // Reads the file and places its rows below the construction folder. True when the file was read and
     // belonged to the construction.
     bool Import(const std::filesystem::path& fileName, TConstructionFolder& constructionFolder);

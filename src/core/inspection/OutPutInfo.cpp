@@ -2,6 +2,7 @@
 
 #include "base/FileUtil.h"
 #include "base/PathResolver.h"
+#include "base/ProgramFolders.h"
 #include "base/Text.h"
 
 #include <algorithm>
@@ -89,6 +90,13 @@ bool LoadOutputElementNames(const std::filesystem::path& ownerFolder, std::uint8
         loaded.push_back(info.ElementName(standard, i));
     names = std::move(loaded);
     return true;
+}
+
+std::vector<std::string> OutputElementNames(const TDataInfo& info) {
+    std::vector<std::string> names;
+    if (!info.Books.empty())
+        LoadOutputElementNames(OwnerDataFolder(info.OwnerType), info.Books.Items(0).Kind, names);
+    return names;
 }
 
 std::string ConstructionDetail(pugi::xml_node element, std::string_view name) {
@@ -217,6 +225,13 @@ TNameValueList BuildHeaderPairs(const TConstructionDetails& details, const TOutp
     if (options.Inspector)
         pairs.emplace_back("検査担当者", cutToCp932Bytes(inspector, kInspectorMaxBytes));
     return pairs;
+}
+
+TNameValueList OutputHeaderPairs(const TDataInfo& info, pugi::xml_node constructionElement,
+                                 const TOutputInfoOptions& options, const std::string& inspectDate,
+                                 const std::string& inspector) {
+    return BuildHeaderPairs(TConstructionDetails::Read(OutputElementNames(info), constructionElement),
+                            options, inspectDate, inspector);
 }
 
 } // namespace veritan

@@ -8,6 +8,7 @@
 #include "base/SettingsStore.h"
 #include "base/Xml.h"
 #include "standards/Books.h"
+#include "standards/DataInfo.h"
 
 #include <chrono>
 #include <cstddef>
@@ -48,6 +49,11 @@ private:
 // were and the result is false. Throws XmlLoadError for a file that cannot be parsed.
 bool LoadOutputElementNames(const std::filesystem::path& ownerFolder, std::uint8_t standard,
                             std::vector<std::string>& names);
+
+// The five element names for a deliverable: "OutPutInfo.xml" of its ordering organisation's data folder,
+// for its first applicable standard. Empty without an applicable standard or without the file; throws
+// XmlLoadError for a file that cannot be parsed.
+std::vector<std::string> OutputElementNames(const TDataInfo& info);
 
 // A construction detail from the construction folder's management information: for each child of element
 // in order, the text of its child element name; when that is empty, the same below the child; the first
@@ -109,5 +115,11 @@ struct TConstructionDetails {
 // date and inspector for each ticked box. The inspector's name is cut to kInspectorMaxBytes.
 TNameValueList BuildHeaderPairs(const TConstructionDetails& details, const TOutputInfoOptions& options,
                                 const std::string& inspectDate, const std::string& inspector);
+
+// The header pairs the output dialog hands over for a deliverable: the element names of its first
+// standard, the details under the construction element, the ticked boxes, the date and the inspector.
+TNameValueList OutputHeaderPairs(const TDataInfo& info, pugi::xml_node constructionElement,
+                                 const TOutputInfoOptions& options, const std::string& inspectDate,
+                                 const std::string& inspector);
 
 } // namespace veritan

@@ -1,3 +1,4 @@
+#include "base/ProgramFolders.h"
 #include "inspection/CsvList.h"
 #include "inspection/HistoryFixture.h"
 #include "inspection/InspectHistory.h"
@@ -199,6 +200,34 @@ TEST(OutPutInfoTest, ElementNamesByStandardCode) {
     EXPECT_EQ(OutputStandardCode(34), "ConstEz01");
     EXPECT_EQ(OutputStandardCode(74), "ConstEz04_R04");
     EXPECT_EQ(OutputStandardCode(75), "");
+}
+
+TEST(OutPutInfoTest, DeliverableTakesTheFileOfItsOrganisationAndFirstStandard) {
+    TempFolder temp;
+    setExecutableFolderForTesting(temp.path());
+    std::filesystem::create_directories(temp / "Veritan/OwnerDat/Agri");
+    temp.writeCp932("Veritan/OwnerDat/Agri/OutPutInfo.xml", R"(<?xml version="1.0" encoding="Shift_JIS"?>
+<Info><Std Attr="Const05_H28"><Number>工事番号</Number><Name>工事名称</Name></Std>
+<Std Attr="Design04_H28"><Number>業務番号</Number></Std></Info>)");
+
+    Deliverable d;
+    TDataInfo info;
+    info.OwnerType = 2;
+    EXPECT_TRUE(OutputElementNames(info).empty()); // no applicable standard
+    info.Books.Add().Kind = 52;
+    info.Books.Add().Kind = 57;
+    EXPECT_EQ(OutputElementNames(info), (std::vector<std::string>{"工事番号", "工事名称", "", "", ""}));
+
+    TOutputInfoOptions options;
+    options.ConstTerm = options.Inspector = false;
+    EXPECT_EQ(OutputHeaderPairs(info, d.root.Node, options, "2024/05/20", "山田"),
+              (TNameValueList{{"工事番号", "R05-0123"},
+                              {"工事名称", "〇〇川護岸補修工事"},
+                              {"対象路線水系名", ""},
+                              {"検査日付", "2024/05/20"}}));
+    info.OwnerType = 3; // no file for that organisation
+    EXPECT_TRUE(OutputElementNames(info).empty());
+    setExecutableFolderForTesting({});
 }
 
 TEST(OutPutInfoTest, ConstructionDetailTakesTheFirstTextBelowTheRootsChildren) {

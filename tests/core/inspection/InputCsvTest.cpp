@@ -45,8 +45,7 @@ std::vector<std::string> names(const TCustomInspectHistory& history) {
 struct Session {
     Session() : settings(std::make_unique<TMemoryRegistry>()), modified(settings), history(d.root) {
         RegisterOnTree(d.root, &modified);
-        input.ElementNames = kElementNames;
-        input.ReferenceValues = ImportReferenceValues(kElementNames, d.root.Node);
+        input.SetConstruction(kElementNames, d.root.Node);
     }
     ~Session() { UnregisterFromTree(d.root, &modified); }
 
