@@ -26,6 +26,10 @@ public:
     bool created() const { return m_created; }
     bool destroying() const { return m_destroying; }
 
+Q_SIGNALS:
+    // A page of a container asks its owner to close and release it.
+    void closeRequested(veritan::TForm* form);
+
 private:
     friend void CreateForm(TForm*);
     friend void ReleasePartForm(TForm*);

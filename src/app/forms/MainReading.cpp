@@ -1,0 +1,514 @@
+// The main window's reading sequences: the construction switch, the refresh from another medium and the
+// binder import, with everything refreshed after them (tree, views, caption, status bar, commands).
+
+#include "forms/MainWindow.h"
+
+#include "base/FileUtil.h"
+#include "base/PathResolver.h"
+#include "base/ProgramFolders.h"
+#include "dialogs/FolderChecks.h"
+#include "dialogs/ReaderProgress.h"
+#include "dialogs/SelBookDialog.h"
+#include "dialogs/SelectFolderDialog.h"
+#include "dialogs/SetUpMedia.h"
+#include "framework/Messages.h"
+#include "framework/Modal.h"
+#include "framework/MultiFormContainer.h"
+#include "framework/Services.h"
+#include "framework/Session.h"
+#include "framework/ViewBase.h"
+#include "inspection/InspectData.h"
+#include "model/ChangeEvents.h"
+#include "model/EntityTree.h"
+#include "parts/EdlTreeView.h"
+#include "reading/BinderReader.h"
+#include "reading/DeliveredDataReader.h"
+#include "reading/MediaMerge.h"
+#include "reading/XmlContainer.h"
+#include "standards/DataInfo.h"
+#include "standards/OwnerData.h"
+#include "standards/StructureManager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QToolButton>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace veritan {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// Standards whose deliverables may carry binder information.
+bool isBinderKind(std::uint8_t kind) {
+    static constexpr std::uint8_t kinds[] = {1, 4, 14, 17, 30, 39, 40, 44, 45, 52, 55};
+    return std::find(std::begin(kinds), std::end(kinds), kind) != std::end(kinds);
+}
+
+// The first file of the folder matching "INDEX*.XML" (any case), in name order.
+std::optional<fs::path> firstIndexFile(const fs::path& root) {
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_regular_file(ec) && wildcardMatch("INDEX*.XML", it->path().filename().string()))
+            found.push_back(it->path());
+    }
+    if (found.empty())
+        return std::nullopt;
+    std::sort(found.begin(), found.end());
+    return found.front();
+}
+
+// A file of the folder by name, matched without regard to case.
+std::optional<fs::path> fileInFolder(const std::string& folder, const std::string& name) {
+    if (folder.empty() || name.empty())
+        return std::nullopt;
+    return PathResolver(folder).resolve(name);
+}
+
+fs::path workFile(const std::string& name) { return WorkFolder() / name; }
+
+// The wait cursor for the duration of a scope; it can be lifted while a question is asked.
+class Hourglass {
+public:
+    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Hourglass() {
+        if (m_on)
+            QApplication::restoreOverrideCursor();
+    }
+    void off() {
+        if (m_on)
+            QApplication::restoreOverrideCursor();
+        m_on = false;
+    }
+    void on() {
+        if (!m_on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_on = true;
+    }
+
+private:
+    bool m_on = true;
+};
+
+Hourglass* g_hourglass = nullptr;
+
+} // namespace
+
+// ---- construction switch -------------------------------------------------------------------------
+
+bool TfrmMain::ConstructionSwitch() {
+    if (m_reading)
+        return false;
+    if (SessionDataInfo().Merged)
+        showMergedNotice();
+
+    TSetUpResult setUp;
+    const bool proceed = ShowSetUpMedia(this, setUp);
+    if (!proceed) {
+        if (!m_dataLoaded)
+            setCommandsEnabled(false);
+        return false;
+    }
+    if (!m_commandsEnabled) {
+        m_commandsEnabled = true;
+        setCommandsEnabled(true);
+    }
+    ReadDeliverable(setUp);
+    return true;
+}
+
+void TfrmMain::setBusy(bool busy) {
+    // The menus and panels are disabled rather than the window itself, so that the prompts shown over it
+    // during a read stay usable.
+    menuBar()->setEnabled(!busy);
+    centralWidget()->setEnabled(!busy);
+}
+
+void TfrmMain::discardData() {
+    for (TfrmViewBase* v : m_views)
+        if (v)
+            v->hide();
+    m_pnlInspectState->hide();
+    closeBottomPages();
+    QApplication::processEvents();
+    DiscardXMLContainer();
+    removeTree(WorkFolder());
+    if (TAppServices::instance().closeViewer)
+        TAppServices::instance().closeViewer();
+    setBusy(true);
+    m_tree->ClearTree();
+    if (HasInspectData() && m_stateHandler)
+        UnregisterFromTree(InspectData().ConstructionFolder(), m_stateHandler.get());
+    DiscardSession();
+    EntityObserver().Clear();
+}
+
+void TfrmMain::ReadDeliverable(const TSetUpResult& setUp) {
+    m_reading = true;
+    discardData();
+
+    TDataInfo& info = SessionDataInfo();
+    info.DataPath = withTrailingSeparator(setUp.DataPath);
+    info.OwnerType = setUp.OwnerType;
+    info.Merged = setUp.Merged;
+    info.Books.Clear();
+    info.Books.Add().Assign(setUp.Book);
+
+    // Copies that must survive a change of disc.
+    std::error_code ec;
+    fs::create_directories(WorkFolder(), ec);
+    if (const auto index = firstIndexFile(info.DataPath))
+        copyFileOverwrite(*index, workFile(index->filename().string()));
+    if (const auto binder = fileInFolder(info.DataPath, "BINDER.XML"))
+        copyFileOverwrite(*binder, workFile("BINDER.XML"));
+    if (const auto& locate = TAppServices::instance().locateViewer) {
+        const QString viewer = locate();
+        if (!viewer.isEmpty()) {
+            const fs::path program = viewer.toStdString();
+            if (copyFileOverwrite(program, workFile(program.filename().string()))) {
+                const fs::path tin = program.parent_path() / "PvwView.tin";
+                if (fileExists(tin))
+                    copyFileOverwrite(tin, workFile("PvwView.tin"));
+            }
+        }
+    }
+
+    TConstructionFolder& construction = InspectData().ConstructionFolder();
+    m_progress = new TfrmReaderProgress(this);
+    m_progress->showCentred();
+    QApplication::processEvents();
+    {
+        TDeliveredDataReader reader(SessionInfoManager(), info, XMLContainer());
+        reader.OnSetMax = [this](int steps) { m_progress->setMaximum(steps); };
+        reader.OnFolder = [this](const std::string& name) { m_progress->showFolder(qs(name)); };
+        reader.OnProgress = [this](int total) { m_progress->setPosition(total); };
+        reader.OnNextMedium = [this](int number, std::string& root) { return askNextMedium(number, root); };
+        reader.OnPhotoXMLFound = [](int number) { SessionDataInfo().AddPhotoMedium(number); };
+        reader.OnSelectStandard = [this](const TBooks& candidates) { return chooseStandard(candidates); };
+        Hourglass hourglass;
+        g_hourglass = &hourglass;
+        try {
+            reader.Read(construction, info.DataPath, info.Books.Items(0).Kind,
+                        OwnerDataFolder(info.OwnerType).string());
+        } catch (const std::exception& e) {
+            // What was read so far stays and is shown; the user learns why the rest is missing.
+            hourglass.off();
+            showError(this, qs(e.what()));
+        }
+        g_hourglass = nullptr;
+    }
+    m_progress->close();
+    m_progress->deleteLater();
+    m_progress = nullptr;
+
+    if (fileExists(workFile("BINDER.XML")) && isBinderKind(info.Books.Items(0).Kind))
+        readBinderFile(workFile("BINDER.XML").string());
+
+    m_dataLoaded = true;
+    afterRead();
+    updateCaption();
+
+    setBusy(false);
+    m_reading = false;
+    QApplication::processEvents();
+    AppliedStandardsCommand();
+
+    updateStatusBar();
+    updateRefreshCommand();
+    updatePhotoCommand();
+    updateBinderCommand();
+}
+
+void TfrmMain::afterRead() {
+    TConstructionFolder& construction = InspectData().ConstructionFolder();
+    if (m_stateHandler)
+        RegisterOnTree(construction, m_stateHandler.get());
+    m_tree->SetConstructionFolder(&construction);
+    m_tree->show();
+    RealignChildren(m_tree);
+    m_tree->AttachStateHandler();
+    SelectView(1);
+    for (TfrmViewBase* v : m_views)
+        if (v)
+            v->ReloadParts();
+    InspectData().History().Attach();
+    // The tree is visible already, so its show step (selecting the construction folder) is run here.
+    m_tree->ShowTree();
+}
+
+TBook TfrmMain::chooseStandard(const TBooks& candidates) {
+    TBooks copy;
+    copy.Assign(candidates);
+    const TDataInfo& info = SessionDataInfo();
+    const bool lift = g_hourglass != nullptr;
+    if (lift)
+        g_hourglass->off();
+    TBook chosen = ChooseStandard(copy, info.Books, OwnerDataFolder(info.OwnerType).string(),
+                                  [this](const TBooks& c) { return SelectBook(this, c); });
+    if (lift)
+        g_hourglass->on();
+    return chosen;
+}
+
+// ---- next medium ---------------------------------------------------------------------------------
+
+bool TfrmMain::askNextMedium(int number, std::string& dataRoot) {
+    if (g_hourglass)
+        g_hourglass->off();
+    const std::string indexName = InspectData().ConstructionFolder().Property.XMLName;
+    bool accepted = false;
+    for (;;) {
+        const MsgButton b = showMessage(
+            this, {MsgKind::Confirmation, QString::number(number) + QStringLiteral(" 枚目のメディアをセットしてください。"),
+                   {MsgButton::Ok, MsgButton::Cancel, MsgButton::Custom}, MsgButton::Ok,
+                   QStringLiteral("フォルダ選択")});
+        if (b == MsgButton::Ok) {
+            accepted = true;
+            break;
+        }
+        if (b == MsgButton::Custom) {
+            TSelectFolderDialog dialog(this);
+            dialog.Options = sfCanSelectReadOnly;
+            dialog.Path = qs(dataRoot);
+            dialog.OnSelectFolder = [&indexName](QObject*, const QString& path, bool& ok) {
+                ok = ok && fileInFolder(path.toStdString(), indexName).has_value();
+            };
+            if (!dialog.Execute())
+                continue;
+            const std::string chosen = withTrailingSeparator(dialog.Path.toStdString());
+            const auto mine = fileInFolder(WorkFolder().string(), indexName);
+            const auto theirs = fileInFolder(chosen, indexName);
+            if (mine && theirs && SameDeliverable(*mine, *theirs))
+                dataRoot = chosen;
+            else
+                showInformation(this, QStringLiteral("読み込まれている XML データが異なります。\r\n\r\n"
+                                                     "別の成果品データを指定してください。"));
+            accepted = true;
+            break;
+        }
+        if (showMessage(this, {MsgKind::Warning,
+                               QStringLiteral("全てのメディアが読み込まれていません。\r\n\r\n"
+                                              "このメディア以降のデータ読み込みを中止しますか？"),
+                               {MsgButton::Yes, MsgButton::No}, MsgButton::No, {}}) == MsgButton::Yes)
+            break;
+    }
+    SessionDataInfo().DataPath = withTrailingSeparator(dataRoot);
+    if (g_hourglass)
+        g_hourglass->on();
+    if (accepted) {
+        if (const auto binder = fileInFolder(dataRoot, "BINDER.XML"))
+            copyFileOverwrite(*binder, workFile("BINDER.XML"));
+    }
+    return accepted;
+}
+
+// ---- refresh -------------------------------------------------------------------------------------
+
+void TfrmMain::RefreshCommand() {
+    if (m_reading || !m_dataLoaded)
+        return;
+    m_reading = true;
+    setBusy(true);
+    auto finish = [this] {
+        setBusy(false);
+        m_reading = false;
+    };
+    TDataInfo& info = SessionDataInfo();
+    const TDriveQuery& drives = SystemDrives();
+    if (drives.IsRemovable(info.DataPath)) {
+        while (drives.FreeSpace(info.DataPath) < 0) {
+            if (showMessage(this, {MsgKind::Warning,
+                                   QStringLiteral("メディアが挿入されていないか、デバイスの準備ができていません。\r\n"
+                                                  "メディアを確認してください。"),
+                                   {MsgButton::Abort, MsgButton::Retry}, MsgButton::Retry, {}}) == MsgButton::Abort)
+                return finish();
+        }
+    } else {
+        TSelectFolderDialog dialog(this);
+        dialog.Options = sfCanSelectReadOnly;
+        dialog.Path = qs(info.DataPath);
+        if (!dialog.Execute())
+            return finish();
+        info.DataPath = withTrailingSeparator(dialog.Path.toStdString());
+    }
+
+    TConstructionFolder& construction = InspectData().ConstructionFolder();
+    const std::string indexName = construction.Property.XMLName;
+    const auto mine = fileInFolder(WorkFolder().string(), indexName);
+    const auto theirs = fileInFolder(info.DataPath, indexName);
+    if (!mine || !theirs || !SameDeliverable(*mine, *theirs)) {
+        showInformation(this, QStringLiteral("読み込まれている XML データが異なります。\r\n\r\n"
+                                             "別の成果品データを指定してください。"));
+        return finish();
+    }
+    EntityObserver().Clear();
+    if (const auto binder = fileInFolder(info.DataPath, "BINDER.XML"))
+        copyFileOverwrite(*binder, workFile("BINDER.XML"));
+
+    m_progress = new TfrmReaderProgress(this);
+    m_progress->setMaximum(construction.ProgressCount());
+    m_progress->showCentred();
+    QApplication::processEvents();
+    {
+        TDeliveredDataReader reader(SessionInfoManager(), info, XMLContainer());
+        reader.OnFolder = [this](const std::string& name) { m_progress->showFolder(qs(name)); };
+        reader.OnProgress = [this](int total) { m_progress->setPosition(total); };
+        reader.OnPhotoXMLFound = [](int number) { SessionDataInfo().AddPhotoMedium(number); };
+        reader.OnSelectStandard = [this](const TBooks& candidates) { return chooseStandard(candidates); };
+        Hourglass hourglass;
+        g_hourglass = &hourglass;
+        try {
+            reader.ReadMedium(construction, info.DataPath, info.Books.Items(0).Kind,
+                              OwnerDataFolder(info.OwnerType).string());
+        } catch (const std::exception& e) {
+            hourglass.off();
+            showError(this, qs(e.what()));
+        }
+        g_hourglass = nullptr;
+    }
+    m_progress->close();
+    m_progress->deleteLater();
+    m_progress = nullptr;
+
+    if (fileExists(workFile("BINDER.XML")))
+        readBinderFile(workFile("BINDER.XML").string());
+    afterRead();
+    finish();
+    updateStatusBar();
+    updatePhotoCommand();
+}
+
+// ---- binder information --------------------------------------------------------------------------
+
+bool TfrmMain::readBinderFile(const std::string& file) {
+    try {
+        TXMLBinderReader reader;
+        reader.LoadFromFile(file);
+        reader.Apply(InspectData().ConstructionFolder());
+        return true;
+    } catch (const std::exception& e) {
+        showError(this, qs(e.what()));
+        return false;
+    }
+}
+
+void TfrmMain::ImportBinderCommand() {
+    if (m_reading || !m_dataLoaded)
+        return;
+    QString chosen;
+    for (;;) {
+        QFileDialog dialog(this, QStringLiteral("バインダ情報ファイル取り込み"), qs(SessionDataInfo().DataPath));
+        dialog.setObjectName(QStringLiteral("dlgOpenBinder"));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilter(QStringLiteral("バインダ情報ファイル(*.XML *.xml)"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        if (execModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+        chosen = dialog.selectedFiles().first();
+        if (QFileInfo(chosen).isFile())
+            break;
+        showWarning(this, QStringLiteral("BINDER.XML\r\nファイルが見つかりません。\r\n"
+                                         "指定したファイル名が正しいかどうか確認してください。"));
+    }
+    TXMLBinderReader reader;
+    try {
+        reader.LoadFromFile(chosen.toStdString());
+    } catch (const std::exception& e) {
+        showError(this, qs(e.what()));
+        return;
+    }
+    if (std::string(reader.DocumentElement().name()) != "BinderData") {
+        showInformation(this, QStringLiteral("バインダ情報ファイルではありません。\r\n\r\n"
+                                             "バインダ情報ファイルを選択してください。"));
+        return;
+    }
+    copyFileOverwrite(chosen.toStdString(), workFile("BINDER.XML"));
+    EntityObserver().Clear();
+    try {
+        reader.Apply(InspectData().ConstructionFolder());
+    } catch (const std::exception& e) {
+        showError(this, qs(e.what()));
+    }
+    afterRead();
+    m_tree->setFocus();
+}
+
+// ---- status, caption and command state -----------------------------------------------------------
+
+void TfrmMain::updateStatusBar() {
+    const pugi::xml_node root = InspectData().ConstructionFolder().Node;
+    const int number = MediaNumberOf(root);
+    const int count = MediaCountOf(root);
+    auto text = [](int v) { return v < 0 ? QStringLiteral("?") : QString::number(v); };
+    m_stbMedia->setText(QStringLiteral("メディア番号：%1 / %2      ").arg(text(number), text(count)));
+}
+
+void TfrmMain::updateRefreshCommand() {
+    const bool several = MediaCountOf(InspectData().ConstructionFolder().Node) > 1;
+    m_miRefresh->setEnabled(several);
+    m_tbnRefresh->setEnabled(several);
+}
+
+bool TfrmMain::photoManagementFileExists() const {
+    const std::string& root = SessionDataInfo().DataPath;
+    return !root.empty() && PathResolver(root).fileExists("Photo\\Photo.XML");
+}
+
+void TfrmMain::updatePhotoCommand() {
+    const TEdlFolder* photo = InspectData().ConstructionFolder().FindFolder("PHOTO");
+    const bool visible = photo && photo->Visible;
+    m_miPhoto->setVisible(visible);
+    m_miPhotoSeparator->setVisible(visible);
+    m_tbnPhoto->setVisible(visible);
+    m_tbnPhotoSeparator->setVisible(visible);
+
+    const TAppServices& s = TAppServices::instance();
+    const TDataInfo& info = SessionDataInfo();
+    const QString viewer = s.locateViewer ? s.locateViewer() : QString();
+    bool enabled = visible && photo->Property.structureCode() == 8 && !viewer.isEmpty() &&
+                   QFileInfo(viewer).isFile() && !info.PhotoMedia.empty();
+    const bool exempt = info.Books.FindByKind(28) || info.Books.FindByKind(29);
+    if (enabled && !exempt)
+        enabled = s.viewerVersionOK && s.viewerVersionOK(viewer);
+    m_miPhoto->setEnabled(enabled);
+    m_tbnPhoto->setEnabled(enabled);
+}
+
+void TfrmMain::updateBinderCommand() {
+    const TDataInfo& info = SessionDataInfo();
+    m_miBinder->setVisible(!info.Books.empty() && isBinderKind(info.Books.Items(0).Kind));
+}
+
+void TfrmMain::updateCaption() {
+    const TDataInfo& info = SessionDataInfo();
+    if (info.Books.empty()) {
+        setWindowTitle(QStringLiteral("Veritan"));
+        return;
+    }
+    const TBook& book = info.Books.Items(0);
+    setWindowTitle(QStringLiteral("%1 【 %2[ %3 %4 ] 】")
+                       .arg(QStringLiteral("Veritan"), qs(info.OwnerName), qs(book.Name), qs(book.History)));
+}
+
+void TfrmMain::showMergedNotice() {
+    const std::string& root = SessionDataInfo().DataPath;
+    fs::path p(root);
+    if (!p.has_filename())
+        p = p.parent_path();
+    const QString last = qs(p.filename().string());
+    showInformation(this, QStringLiteral("結合した成果品データが以下のフォルダに保存されています。\r\n'%1'\r\n\r\n"
+                                         "結合したデータが不必要な場合は、検査終了後に '%2' フォルダを削除してください。")
+                              .arg(qs(root), last));
+}
+
+} // namespace veritan

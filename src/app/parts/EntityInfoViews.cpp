@@ -1,0 +1,197 @@
+#include "parts/EntityInfoViews.h"
+
+#include "base/ProgramFolders.h"
+#include "framework/Fonts.h"
+#include "framework/Session.h"
+#include "framework/TitlePanel.h"
+#include "inspection/InspectData.h"
+#include "inspection/OutPutInfo.h"
+#include "model/ChangeEvents.h"
+#include "model/EntityTree.h"
+#include "standards/DataInfo.h"
+#include "standards/Elements.h"
+#include "standards/StructureManager.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace veritan {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// Tells an entity information view about the selections it follows.
+class TEntityObserverChangeEventHandlerEIV : public TModelChangeEventHandler {
+public:
+    explicit TEntityObserverChangeEventHandlerEIV(TfrmEdlEntityInfoView* view) : m_view(view) {}
+    void Changed(TModelObject* object) override {
+        if (m_view)
+            m_view->entitySelected(dynamic_cast<TCustomEntity*>(object));
+    }
+
+private:
+    QPointer<TfrmEdlEntityInfoView> m_view;
+};
+
+using TEntityObserverChangeEventHandlerIIV = TEntityObserverChangeEventHandlerEIV;
+
+} // namespace
+
+// ---- entity information --------------------------------------------------------------------------
+
+TfrmEdlEntityInfoView::TfrmEdlEntityInfoView(QWidget* parent) : TfrmInfoViewOrg(parent) {}
+
+bool TfrmEdlEntityInfoView::entitySelected(TCustomEntity* entity) {
+    QWidget* host = HostView(this, 1);
+    if (!host || !host->isVisible())
+        return false;
+    TCategory category;
+    if (entity && entity->Node) {
+        const TEdlFolder* folder = asFolder(entity);
+        if (!folder)
+            folder = FolderOf(entity);
+        const std::string structure = folder ? folder->Property.Attr : std::string();
+        const TStructureVariant variant = asFile(entity) ? TStructureVariant::Org : TStructureVariant::Base;
+        try {
+            SessionInfoManager().FillCategory(entity->Node, structure, category, variant);
+        } catch (...) {
+            // A missing structure leaves the category empty: one greyed row.
+        }
+    } else if (!entity) {
+        category.Name = EmptyMessage().toStdString();
+    } else {
+        category.Name = dynamic_cast<TLayerList*>(entity) ? "レイヤリストには管理情報がありません。"
+                                                          : "管理情報がありません。";
+    }
+    ShowCategory(category);
+    return true;
+}
+
+// ---- construction information --------------------------------------------------------------------
+
+TfrmEdlIndexInfoView::TfrmEdlIndexInfoView(QWidget* parent) : TfrmEdlEntityInfoView(parent) {
+    setObjectName(QStringLiteral("frmEdlIndexInfoView"));
+    m_title = new TTitlePanel(QStringLiteral("　　　管理情報"), this);
+    auto* bar = new QHBoxLayout(m_title);
+    bar->setContentsMargins(4, 0, 6, 0);
+    bar->setSpacing(4);
+    m_imgInfo = new QLabel(m_title);
+    m_imgInfo->setObjectName(QStringLiteral("imgInfo"));
+    m_imgInfo->setPixmap(QPixmap(QStringLiteral(":/veritan/info16.png")));
+    m_imgInfo->setFixedSize(16, 16);
+    m_imgInfo2 = new QLabel(m_title);
+    m_imgInfo2->setObjectName(QStringLiteral("imgInfo2"));
+    m_imgInfo2->setPixmap(QPixmap(QStringLiteral(":/veritan/info16b.png")));
+    m_imgInfo2->setFixedSize(16, 16);
+    m_imgInfo->hide();
+    m_lblKoji1 = new QLabel(QStringLiteral("工事名称："), m_title);
+    m_lblKoji1->setObjectName(QStringLiteral("lblKoji1"));
+    m_lblKoji1->setFont(uiFont(12, true));
+    m_lblKoji2 = new QLabel(m_title);
+    m_lblKoji2->setObjectName(QStringLiteral("lblKoji2"));
+    m_lblKoji2->setFont(fixedGothicFont(12, true));
+    m_lblKoji2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_lblKoji2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    bar->addWidget(m_imgInfo);
+    bar->addWidget(m_imgInfo2);
+    bar->addStretch(1);
+    bar->addWidget(m_lblKoji1);
+    bar->addWidget(m_lblKoji2, 2);
+    m_lblKoji1->clear();
+    formLayout()->insertWidget(0, m_title);
+}
+
+void TfrmEdlIndexInfoView::formCreate() {
+    EntityObserver().AddFolderHandler(std::make_unique<TEntityObserverChangeEventHandlerIIV>(this));
+    EntityObserver().AddBinderHandler(std::make_unique<TEntityObserverChangeEventHandlerIIV>(this));
+}
+
+void TfrmEdlIndexInfoView::ReloadHeaderNames() {
+    const TDataInfo& info = SessionDataInfo();
+    if (info.Books.empty())
+        return;
+    try {
+        LoadOutputElementNames(OwnerDataFolder(info.OwnerType), info.Books.Items(0).Kind, m_headerNames);
+    } catch (...) {
+        // An unreadable file leaves the names as they were.
+    }
+}
+
+void TfrmEdlIndexInfoView::showEvent(QShowEvent* event) {
+    TfrmEdlEntityInfoView::showEvent(event);
+    ReloadHeaderNames();
+}
+
+void TfrmEdlIndexInfoView::resizeEvent(QResizeEvent* event) {
+    TfrmEdlEntityInfoView::resizeEvent(event);
+    showConstructionName();
+}
+
+void TfrmEdlIndexInfoView::showConstructionName() {
+    // A name that does not fit is cut; the whole of it is in the tooltip.
+    const int width = std::max(0, m_lblKoji2->width());
+    m_lblKoji2->setText(m_lblKoji2->fontMetrics().elidedText(m_constructionName, Qt::ElideRight, width));
+    m_lblKoji2->setToolTip(m_constructionName);
+}
+
+bool TfrmEdlIndexInfoView::entitySelected(TCustomEntity* entity) {
+    if (!TfrmEdlEntityInfoView::entitySelected(entity) || !entity)
+        return false;
+    const std::string nameElement = m_headerNames.size() > 1 ? m_headerNames[1] : std::string();
+    if (dynamic_cast<TConstructionFolder*>(entity)) {
+        m_imgInfo->show();
+        m_imgInfo2->hide();
+        m_title->setCaption(QStringLiteral("　　　") + qs(cutToCp932Bytes(nameElement, 4)) + QStringLiteral("情報"));
+        m_lblKoji1->setText(qs(nameElement) + QStringLiteral("："));
+        m_constructionName.clear();
+        if (!nameElement.empty()) {
+            for (pugi::xml_node child = entity->Node.first_child(); child; child = child.next_sibling()) {
+                const std::string text = child.child(nameElement.c_str()).child_value();
+                if (!text.empty()) {
+                    m_constructionName = qs(text);
+                    break;
+                }
+            }
+        }
+    } else {
+        m_imgInfo2->show();
+        m_imgInfo->hide();
+        m_title->setCaption(QStringLiteral("　　　管理情報"));
+        m_lblKoji1->clear();
+        m_constructionName.clear();
+    }
+    showConstructionName();
+    return true;
+}
+
+// ---- sub-folder information ----------------------------------------------------------------------
+
+TfrmEdlSubFolerInfoView::TfrmEdlSubFolerInfoView(QWidget* parent) : TForm(parent) {
+    setObjectName(QStringLiteral("frmEdlSubFolerInfoView"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* title = new TTitlePanel(QStringLiteral("　　　フォルダ"), this);
+    title->setIcon(QIcon(QStringLiteral(":/veritan/folder16.png")));
+    layout->addWidget(title);
+    auto* panel = new QFrame(this);
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Sunken);
+    panel->setAutoFillBackground(true);
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Base));
+    panel->setPalette(pal);
+    auto* inner = new QVBoxLayout(panel);
+    auto* label = new QLabel(QStringLiteral("サブフォルダを選択してください。"), panel);
+    label->setObjectName(QStringLiteral("lblSelectSubFolder"));
+    label->setFont(uiFont(15));
+    inner->addWidget(label, 0, Qt::AlignLeft | Qt::AlignTop);
+    inner->addStretch();
+    layout->addWidget(panel, 1);
+}
+
+} // namespace veritan

@@ -1,0 +1,73 @@
+#pragma once
+// The information views of one selected entity: the base that fills the grid from the entity's
+// management information, the construction information view with its header, and the static view of a
+// folder without contents of its own.
+
+#include "parts/InfoViewOrg.h"
+
+#include <string>
+#include <vector>
+
+class QLabel;
+
+namespace veritan {
+
+class TCustomEntity;
+class TTitlePanel;
+
+class TfrmEdlEntityInfoView : public TfrmInfoViewOrg {
+    Q_OBJECT
+public:
+    explicit TfrmEdlEntityInfoView(QWidget* parent = nullptr);
+
+    // The text shown when nothing is selected.
+    virtual QString EmptyMessage() const { return QString(); }
+
+    // What the view does on a notification: rebuilds the grid for the entity (null: nothing selected)
+    // when its host view is visible. Returns whether it rebuilt.
+    virtual bool entitySelected(TCustomEntity* entity);
+};
+
+class TfrmEdlIndexInfoView : public TfrmEdlEntityInfoView {
+    Q_OBJECT
+public:
+    explicit TfrmEdlIndexInfoView(QWidget* parent = nullptr);
+
+    void formCreate() override;
+    bool entitySelected(TCustomEntity* entity) override;
+    // Loads the five output-header element names of the deliverable's first standard (when there is one).
+    void ReloadHeaderNames();
+
+    const std::vector<std::string>& headerNames() const { return m_headerNames; }
+    TTitlePanel* titleBar() const { return m_title; }
+    QLabel* imgInfo() const { return m_imgInfo; }
+    QLabel* imgInfo2() const { return m_imgInfo2; }
+    QLabel* lblKoji1() const { return m_lblKoji1; }
+    QLabel* lblKoji2() const { return m_lblKoji2; }
+    // The whole construction name (lblKoji2 may show it cut).
+    QString constructionName() const { return m_constructionName; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void showConstructionName();
+
+    TTitlePanel* m_title = nullptr;
+    QLabel* m_imgInfo = nullptr;
+    QLabel* m_imgInfo2 = nullptr;
+    QLabel* m_lblKoji1 = nullptr;
+    QLabel* m_lblKoji2 = nullptr;
+    QString m_constructionName;
+    std::vector<std::string> m_headerNames;
+};
+
+// What a folder without contents of its own shows: a title bar and "サブフォルダを選択してください。".
+class TfrmEdlSubFolerInfoView : public TForm {
+    Q_OBJECT
+public:
+    explicit TfrmEdlSubFolerInfoView(QWidget* parent = nullptr);
+};
+
+} // namespace veritan

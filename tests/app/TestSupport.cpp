@@ -1,0 +1,79 @@
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+
+namespace veritan::test {
+
+MessageRecorder::MessageRecorder() {
+    m_previous = setMessageHook([this](const MessageRequest& r) {
+        m_texts.append(r.text);
+        if (!m_answers.empty()) {
+            const MsgButton b = m_answers.front();
+            m_answers.pop_front();
+            return b;
+        }
+        return r.defaultButton;
+    });
+}
+
+MessageRecorder::~MessageRecorder() { setMessageHook(std::move(m_previous)); }
+
+void MessageRecorder::answer(std::initializer_list<MsgButton> buttons) {
+    for (MsgButton b : buttons)
+        m_answers.push_back(b);
+}
+
+bool MessageRecorder::shown(const QString& fragment) const {
+    for (const QString& t : m_texts)
+        if (t.contains(fragment))
+            return true;
+    return false;
+}
+
+ModalDriver::ModalDriver() {
+    m_previous = setModalHook([this](QDialog* dialog) {
+        m_seen.append(QString::fromLatin1(dialog->metaObject()->className()));
+        dialog->setResult(QDialog::Rejected);
+        dialog->show();
+        processEvents(1);
+        bool handled = false;
+        for (auto& h : m_handlers) {
+            if (h(dialog)) {
+                handled = true;
+                break;
+            }
+        }
+        if (!handled)
+            dialog->accept();
+        const int result = dialog->result();
+        if (dialog->isVisible())
+            dialog->hide();
+        return result;
+    });
+}
+
+ModalDriver::~ModalDriver() { setModalHook(std::move(m_previous)); }
+
+MemorySettings::MemorySettings() : m_hive(std::make_shared<TMemoryHive>()) {
+    auto hive = m_hive;
+    SetExtRegistryFactory([hive](const std::string& section) -> std::unique_ptr<TExtRegistry> {
+        return std::make_unique<TMemoryRegistry>(section, hive);
+    });
+}
+
+MemorySettings::~MemorySettings() { SetExtRegistryFactory({}); }
+
+std::unique_ptr<TExtRegistry> MemorySettings::section(const std::string& name) const {
+    return std::make_unique<TMemoryRegistry>(name, m_hive);
+}
+
+void processEvents(int rounds) {
+    for (int i = 0; i < rounds; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+} // namespace veritan::test
