@@ -13,7 +13,9 @@
 #include <random>
 #include <string>
 
-namespace veritan::test {
+namespace veritan::histtest {
+
+using namespace veritan::test; // the tree builders
 
 // A fresh folder below the system's temporary folder, removed with the object.
 class TempFolder {
@@ -101,4 +103,4 @@ struct Deliverable {
     }
 };
 
-} // namespace veritan::test
+} // namespace veritan::histtest

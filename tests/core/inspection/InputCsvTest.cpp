@@ -13,6 +13,7 @@
 
 using namespace veritan;
 using namespace veritan::test;
+using namespace veritan::histtest;
 
 namespace {
 
