@@ -304,7 +304,7 @@ void TfrmMain::createLayout() {
     auto* stb = new QStatusBar(this);
     m_stbMedia = new QLabel(stb);
     m_stbMedia->setObjectName(QStringLiteral("stbMedia"));
-    m_stbMedia->setFixedWidth(100);
+    m_stbMedia->setMinimumWidth(100); // 100 by design; the text may need a little more with the mapped font
     m_stbMedia->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     stb->addPermanentWidget(m_stbMedia);
     setStatusBar(stb);

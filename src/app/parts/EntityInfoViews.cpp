@@ -139,8 +139,10 @@ void TfrmEdlIndexInfoView::showConstructionName() {
 }
 
 bool TfrmEdlIndexInfoView::entitySelected(TCustomEntity* entity) {
-    if (!TfrmEdlEntityInfoView::entitySelected(entity) || !entity)
+    if (!TfrmEdlEntityInfoView::entitySelected(entity))
         return false;
+    if (!entity)
+        return true;
     const std::string nameElement = m_headerNames.size() > 1 ? m_headerNames[1] : std::string();
     if (dynamic_cast<TConstructionFolder*>(entity)) {
         m_imgInfo->show();

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -33,11 +34,26 @@ const THituyoInfo kHituyo[7] = {
     {QColor(153, 204, 255), Qt::white, QStringLiteral("☆")},
 };
 
-int lineCount(const QFontMetrics& fm, int width, const QString& text) {
+// Lines the text takes when wrapped at word boundaries into width (explicit line breaks count).
+int lineCount(const QFont& font, int width, const QString& text) {
     if (text.isEmpty() || width <= 0)
         return 1;
-    const QRect r = fm.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text);
-    return std::max(1, static_cast<int>(std::ceil(static_cast<double>(r.height()) / fm.lineSpacing())));
+    int lines = 0;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap); // as the painting's word wrap
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int count = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            ++count;
+        }
+        layout.endLayout();
+        lines += std::max(1, count);
+    }
+    return lines;
 }
 
 // Paints the rows (headers with their marks, wrapped values, category headings) and sizes them.
@@ -98,12 +114,12 @@ public:
         const int valueWidth = std::max(40, m_grid->viewport()->width() - headerWidth);
         int height = 0;
         if (first.data(kCategoryRole).toBool()) {
-            height = lineCount(fm, headerWidth + valueWidth - 4, first.data().toString()) * lineHeight + 3;
+            height = lineCount(option.font, headerWidth + valueWidth - 4, first.data().toString()) * lineHeight + 3;
         } else {
             const int markWidth = lineHeight + 6;
-            const int caption = lineCount(fm, headerWidth - markWidth - 4, first.data().toString()) * lineHeight + 3;
+            const int caption = lineCount(option.font, headerWidth - markWidth - 4, first.data().toString()) * lineHeight + 3;
             const int value =
-                lineCount(fm, valueWidth - 4, index.siblingAtColumn(1).data().toString()) * lineHeight + 3;
+                lineCount(option.font, valueWidth - 4, index.siblingAtColumn(1).data().toString()) * lineHeight + 3;
             height = std::max(caption, value);
         }
         return {index.column() == 0 ? headerWidth : valueWidth, height + 1};
