@@ -5,10 +5,12 @@ namespace veritan {
 TInspectData::TInspectData()
     : m_dataInfo(std::make_unique<TDataInfo>()), m_infoManager(std::make_unique<TInfoManager>()),
       m_constructionFolder(std::make_unique<TConstructionFolder>()),
-      m_history(std::make_unique<TInspectHistory>(*m_constructionFolder)) {}
+      m_history(std::make_unique<TInspectHistory>(*m_constructionFolder)),
+      m_thumbNails(std::make_unique<TThumbNailManager>()) {}
 
 TInspectData::~TInspectData() {
     // The history unregisters itself from the tree, so it must go while the tree still exists.
+    m_thumbNails.reset();
     m_history.reset();
     m_constructionFolder.reset();
 }

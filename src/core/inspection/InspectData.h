@@ -6,6 +6,7 @@
 #include "model/EntityTree.h"
 #include "standards/DataInfo.h"
 #include "standards/StructureManager.h"
+#include "thumbnails/ThumbNailManager.h"
 
 #include <memory>
 
@@ -24,13 +25,15 @@ public:
     TInfoManager& InfoManager() const { return *m_infoManager; }
     TConstructionFolder& ConstructionFolder() const { return *m_constructionFolder; }
     TInspectHistory& History() const { return *m_history; }
+    TThumbNailManager& ThumbNailManager() const { return *m_thumbNails; }
 
 private:
-    // Created in this order and freed in reverse; the thumbnail cache joins after the history.
+    // Created in this order and freed in reverse.
     std::unique_ptr<TDataInfo> m_dataInfo;
     std::unique_ptr<TInfoManager> m_infoManager;
     std::unique_ptr<TConstructionFolder> m_constructionFolder;
     std::unique_ptr<TInspectHistory> m_history;
+    std::unique_ptr<TThumbNailManager> m_thumbNails;
 };
 
 // The instance; creates it (with an empty construction folder) when none exists.
