@@ -240,6 +240,14 @@ TEST(SameDeliverableTest, OnlyTheMediumNumberMayDiffer) {
         EXPECT_EQ(SameDeliverable(a, b), c.same) << c.name;
     }
     EXPECT_FALSE(SameDeliverable(a, temp.path() / "MISSING.XML"));
+
+    // The comparison walks without recursion: 100,000 nested elements are compared, not a crash.
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "</a>";
+    EXPECT_TRUE(SameDeliverable(temp.xml("DEEP1.XML", deep), temp.xml("DEEP2.XML", deep)));
     EXPECT_TRUE(IsBrokenXML(temp.file("BROKEN.XML", "<a>")));
     EXPECT_TRUE(IsBrokenXML(temp.path() / "MISSING.XML"));
     EXPECT_FALSE(IsBrokenXML(a));
