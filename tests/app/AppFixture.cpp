@@ -2,7 +2,7 @@
 
 #include "base/ProgramFolders.h"
 #include "dialogs/SetUpMedia.h"
-#include "framework/Session.h"
+#include "inspection/InspectData.h"
 #include "framework/Shell.h"
 #include "inspection/SystemSettings.h"
 #include "model/ChangeEvents.h"
@@ -15,7 +15,7 @@ using readtest::indexXml;
 using readtest::photoRecord;
 
 void resetProcessState() {
-    DiscardSession();
+    DiscardInspectData();
     DiscardXMLContainer();
     FreeEntityObserver();
     FreeSystemSettings();

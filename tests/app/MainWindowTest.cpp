@@ -9,7 +9,7 @@
 #include "forms/MainWindow.h"
 #include "framework/RuleSplitter.h"
 #include "framework/TitlePanel.h"
-#include "framework/Session.h"
+#include "inspection/InspectData.h"
 #include "framework/ViewBase.h"
 #include "inspection/InspectData.h"
 #include "inspection/SystemSettings.h"
@@ -298,8 +298,8 @@ TEST_F(MainWindowTest, SecondMediumIsAnsweredThroughThePromptsFolderChoice) {
     EXPECT_FALSE(messages.shown(QStringLiteral("読み込まれている XML データが異なります。")));
     EXPECT_EQ(main.mediaStatus()->text(), QStringLiteral("メディア番号：2 / 2      "));
     EXPECT_TRUE(action(main, "miRefresh")->isEnabled()) << "two media: refresh is possible";
-    EXPECT_EQ(fs::path(SessionDataInfo().DataPath), fs::path(disc2.string() + "/"));
-    EXPECT_EQ(SessionDataInfo().PhotoMedia, (std::vector<int>{1, 2}));
+    EXPECT_EQ(fs::path(InspectData().DataInfo().DataPath), fs::path(disc2.string() + "/"));
+    EXPECT_EQ(InspectData().DataInfo().PhotoMedia, (std::vector<int>{1, 2}));
     std::map<std::string, int> media;
     for (const auto& record : InspectData().ConstructionFolder().FindFolder("PHOTO")->Children)
         for (const auto& f : asDocument(record.get())->Children)

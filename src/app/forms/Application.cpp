@@ -6,7 +6,7 @@
 #include "forms/TitleSplash.h"
 #include "framework/Fonts.h"
 #include "framework/QtRegistry.h"
-#include "framework/Session.h"
+#include "inspection/InspectData.h"
 #include "inspection/InspectData.h"
 #include "inspection/SystemSettings.h"
 #include "model/ChangeEvents.h"
@@ -51,7 +51,7 @@ int runApplication(int argc, char** argv) {
     }
     // Process-wide objects go before the settings store they write into.
     FreeSystemSettings();
-    DiscardSession();
+    DiscardInspectData();
     DiscardXMLContainer();
     FreeEntityObserver();
     SetPendingMessagesHook({});

@@ -15,7 +15,7 @@
 #include "framework/Modal.h"
 #include "framework/MultiFormContainer.h"
 #include "framework/Services.h"
-#include "framework/Session.h"
+#include "inspection/InspectData.h"
 #include "framework/ViewBase.h"
 #include "inspection/InspectData.h"
 #include "model/ChangeEvents.h"
@@ -109,7 +109,7 @@ Hourglass* g_hourglass = nullptr;
 bool TfrmMain::ConstructionSwitch() {
     if (m_reading)
         return false;
-    if (SessionDataInfo().Merged)
+    if (InspectData().DataInfo().Merged)
         showMergedNotice();
 
     TSetUpResult setUp;
@@ -149,7 +149,7 @@ void TfrmMain::discardData() {
     m_tree->ClearTree();
     if (HasInspectData() && m_stateHandler)
         UnregisterFromTree(InspectData().ConstructionFolder(), m_stateHandler.get());
-    DiscardSession();
+    DiscardInspectData();
     EntityObserver().Clear();
 }
 
@@ -157,7 +157,7 @@ void TfrmMain::ReadDeliverable(const TSetUpResult& setUp) {
     m_reading = true;
     discardData();
 
-    TDataInfo& info = SessionDataInfo();
+    TDataInfo& info = InspectData().DataInfo();
     info.DataPath = withTrailingSeparator(setUp.DataPath);
     info.OwnerType = setUp.OwnerType;
     info.Merged = setUp.Merged;
@@ -188,12 +188,12 @@ void TfrmMain::ReadDeliverable(const TSetUpResult& setUp) {
     m_progress->showCentred();
     QApplication::processEvents();
     {
-        TDeliveredDataReader reader(SessionInfoManager(), info, XMLContainer());
+        TDeliveredDataReader reader(InspectData().InfoManager(), info, XMLContainer());
         reader.OnSetMax = [this](int steps) { m_progress->setMaximum(steps); };
         reader.OnFolder = [this](const std::string& name) { m_progress->showFolder(qs(name)); };
         reader.OnProgress = [this](int total) { m_progress->setPosition(total); };
         reader.OnNextMedium = [this](int number, std::string& root) { return askNextMedium(number, root); };
-        reader.OnPhotoXMLFound = [](int number) { SessionDataInfo().AddPhotoMedium(number); };
+        reader.OnPhotoXMLFound = [](int number) { InspectData().DataInfo().AddPhotoMedium(number); };
         reader.OnSelectStandard = [this](const TBooks& candidates) { return chooseStandard(candidates); };
         Hourglass hourglass;
         g_hourglass = &hourglass;
@@ -249,7 +249,7 @@ void TfrmMain::afterRead() {
 TBook TfrmMain::chooseStandard(const TBooks& candidates) {
     TBooks copy;
     copy.Assign(candidates);
-    const TDataInfo& info = SessionDataInfo();
+    const TDataInfo& info = InspectData().DataInfo();
     const bool lift = g_hourglass != nullptr;
     if (lift)
         g_hourglass->off();
@@ -302,7 +302,7 @@ bool TfrmMain::askNextMedium(int number, std::string& dataRoot) {
                                {MsgButton::Yes, MsgButton::No}, MsgButton::No, {}}) == MsgButton::Yes)
             break;
     }
-    SessionDataInfo().DataPath = withTrailingSeparator(dataRoot);
+    InspectData().DataInfo().DataPath = withTrailingSeparator(dataRoot);
     if (g_hourglass)
         g_hourglass->on();
     if (accepted) {
@@ -323,7 +323,7 @@ void TfrmMain::RefreshCommand() {
         setBusy(false);
         m_reading = false;
     };
-    TDataInfo& info = SessionDataInfo();
+    TDataInfo& info = InspectData().DataInfo();
     const TDriveQuery& drives = SystemDrives();
     if (drives.IsRemovable(info.DataPath)) {
         while (drives.FreeSpace(info.DataPath) < 0) {
@@ -360,10 +360,10 @@ void TfrmMain::RefreshCommand() {
     m_progress->showCentred();
     QApplication::processEvents();
     {
-        TDeliveredDataReader reader(SessionInfoManager(), info, XMLContainer());
+        TDeliveredDataReader reader(InspectData().InfoManager(), info, XMLContainer());
         reader.OnFolder = [this](const std::string& name) { m_progress->showFolder(qs(name)); };
         reader.OnProgress = [this](int total) { m_progress->setPosition(total); };
-        reader.OnPhotoXMLFound = [](int number) { SessionDataInfo().AddPhotoMedium(number); };
+        reader.OnPhotoXMLFound = [](int number) { InspectData().DataInfo().AddPhotoMedium(number); };
         reader.OnSelectStandard = [this](const TBooks& candidates) { return chooseStandard(candidates); };
         Hourglass hourglass;
         g_hourglass = &hourglass;
@@ -407,7 +407,7 @@ void TfrmMain::ImportBinderCommand() {
         return;
     QString chosen;
     for (;;) {
-        QFileDialog dialog(this, QStringLiteral("バインダ情報ファイル取り込み"), qs(SessionDataInfo().DataPath));
+        QFileDialog dialog(this, QStringLiteral("バインダ情報ファイル取り込み"), qs(InspectData().DataInfo().DataPath));
         dialog.setObjectName(QStringLiteral("dlgOpenBinder"));
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilter(QStringLiteral("バインダ情報ファイル(*.XML *.xml)"));
@@ -460,7 +460,7 @@ void TfrmMain::updateRefreshCommand() {
 }
 
 bool TfrmMain::photoManagementFileExists() const {
-    const std::string& root = SessionDataInfo().DataPath;
+    const std::string& root = InspectData().DataInfo().DataPath;
     return !root.empty() && PathResolver(root).fileExists("Photo\\Photo.XML");
 }
 
@@ -473,7 +473,7 @@ void TfrmMain::updatePhotoCommand() {
     m_tbnPhotoSeparator->setVisible(visible);
 
     const TAppServices& s = TAppServices::instance();
-    const TDataInfo& info = SessionDataInfo();
+    const TDataInfo& info = InspectData().DataInfo();
     const QString viewer = s.locateViewer ? s.locateViewer() : QString();
     bool enabled = visible && photo->Property.structureCode() == 8 && !viewer.isEmpty() &&
                    QFileInfo(viewer).isFile() && !info.PhotoMedia.empty();
@@ -485,12 +485,12 @@ void TfrmMain::updatePhotoCommand() {
 }
 
 void TfrmMain::updateBinderCommand() {
-    const TDataInfo& info = SessionDataInfo();
+    const TDataInfo& info = InspectData().DataInfo();
     m_miBinder->setVisible(!info.Books.empty() && isBinderKind(info.Books.Items(0).Kind));
 }
 
 void TfrmMain::updateCaption() {
-    const TDataInfo& info = SessionDataInfo();
+    const TDataInfo& info = InspectData().DataInfo();
     if (info.Books.empty()) {
         setWindowTitle(QStringLiteral("Veritan"));
         return;
@@ -501,7 +501,7 @@ void TfrmMain::updateCaption() {
 }
 
 void TfrmMain::showMergedNotice() {
-    const std::string& root = SessionDataInfo().DataPath;
+    const std::string& root = InspectData().DataInfo().DataPath;
     fs::path p(root);
     if (!p.has_filename())
         p = p.parent_path();

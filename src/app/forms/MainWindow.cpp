@@ -11,7 +11,7 @@
 #include "framework/MultiFormContainer.h"
 #include "framework/RuleSplitter.h"
 #include "framework/Services.h"
-#include "framework/Session.h"
+#include "inspection/InspectData.h"
 #include "framework/Modal.h"
 #include "framework/Shell.h"
 #include "framework/ViewBase.h"
@@ -496,7 +496,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (SessionDataInfo().Merged)
+    if (InspectData().DataInfo().Merged)
         showMergedNotice();
     DiscardXMLContainer();
     for (TfrmViewBase* v : m_views)
@@ -760,7 +760,7 @@ void TfrmMain::CheckSettingCommand() {
 }
 
 void TfrmMain::AppliedStandardsCommand() {
-    TfrmAppliedStandards dialog(SessionDataInfo().Books, this);
+    TfrmAppliedStandards dialog(InspectData().DataInfo().Books, this);
     execModal(&dialog);
 }
 

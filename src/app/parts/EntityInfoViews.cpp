@@ -2,7 +2,7 @@
 
 #include "base/ProgramFolders.h"
 #include "framework/Fonts.h"
-#include "framework/Session.h"
+#include "inspection/InspectData.h"
 #include "framework/TitlePanel.h"
 #include "inspection/InspectData.h"
 #include "inspection/OutPutInfo.h"
@@ -57,7 +57,7 @@ bool TfrmEdlEntityInfoView::entitySelected(TCustomEntity* entity) {
         const std::string structure = folder ? folder->Property.Attr : std::string();
         const TStructureVariant variant = asFile(entity) ? TStructureVariant::Org : TStructureVariant::Base;
         try {
-            SessionInfoManager().FillCategory(entity->Node, structure, category, variant);
+            InspectData().InfoManager().FillCategory(entity->Node, structure, category, variant);
         } catch (...) {
             // A missing structure leaves the category empty: one greyed row.
         }
@@ -111,7 +111,7 @@ void TfrmEdlIndexInfoView::formCreate() {
 }
 
 void TfrmEdlIndexInfoView::ReloadHeaderNames() {
-    const TDataInfo& info = SessionDataInfo();
+    const TDataInfo& info = InspectData().DataInfo();
     if (info.Books.empty())
         return;
     try {
