@@ -871,29 +871,40 @@ void Builder::addBinder() {
         e->add("格納フォルダ名", store);
         return e;
     };
+    auto filesIn = [&](const std::string& dir) {
+        std::vector<std::string> names;
+        for (const auto& f : m_files)
+            if (f->path.rfind(dir, 0) == 0 && f->path.find('/', dir.size()) == std::string::npos)
+                names.push_back(f->path.substr(dir.size()));
+        return names;
+    };
     if (!meet.empty()) {
+        // The first two meeting records by serial number, and the last one's file in a nested binder.
         XNode* e = entry("協議関係", "MEET");
         for (int s = 1; s <= std::min(2, m_opt.documents); ++s)
             e->add("シリアル番号", std::to_string(s));
-        if (meet.size() > 2) {
+        if (m_opt.documents > 2) {
             XNode* nested = e->add("バインダ情報");
             nested->add("バインダ名", "協議関係（添付資料）");
             nested->add("格納フォルダ名", "MEET");
-            nested->add("ファイル名", meet[2]);
+            nested->add("ファイル名", meet.back());
         }
     }
-    if (!plan.empty()) {
-        XNode* e = entry("施工計画書綴", "PLAN");
-        e->add("ファイル名", plan.front());
-    }
+    if (!plan.empty())
+        entry("施工計画書綴", "PLAN")->add("ファイル名", plan.front());
     auto othrs = m_subs.find("OTHRS/");
     if (othrs != m_subs.end() && !othrs->second.empty()) {
         // A free folder below the first sub-folder gets a Japanese name from the binder file.
-        addFile("OTHRS/" + othrs->second.front().name + "/DOC01/FREE0001.PDF", PlannedFile::Kind::Pdf,
-                "任意資料");
-        entry("品質管理記録（任意）", "OTHRS/" + othrs->second.front().name + "/DOC01");
-        if (othrs->second.size() > 1)
-            entry("出来形管理綴", "OTHRS/" + othrs->second[1].name);
+        const std::string first = "OTHRS/" + othrs->second.front().name + "/";
+        addFile(first + "DOC01/FREE0001.PDF", PlannedFile::Kind::Pdf, "任意資料");
+        entry("品質管理記録（任意）", first + "DOC01");
+        if (othrs->second.size() > 1) {
+            const std::string second = "OTHRS/" + othrs->second[1].name;
+            auto names = filesIn(second + "/");
+            XNode* e = entry("出来形管理綴", second);
+            if (!names.empty())
+                e->add("ファイル名", names.front());
+        }
     }
 }
 

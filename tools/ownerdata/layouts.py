@@ -133,16 +133,28 @@ class Builder:
             child_path = path + (child.name + "/" if child.name else "")
             self.subtree_children(depth + 1, child, standard, child_path)
 
+    def has_sub_folder(self, code: int, family_id: str) -> bool:
+        family, revision = self.sources.by_code(code)
+        if family.kind != "main":
+            return False
+        tree = family.folder_tree(revision.features)
+
+        def walk(folder: Folder) -> bool:
+            return folder.sub == family_id or any(walk(c) for c in folder.children)
+
+        return tree is not None and walk(tree)
+
     def layout(self, code: int):
         family, revision = self.sources.by_code(code)
         forced = None
         if family.kind == "main":
             main_code = code
         else:
-            candidates = revision.parents or revision.gen_for or ([family.genparent] if family.genparent else [])
-            if not candidates:
+            # The first deliverable named by parents= or for= that has a folder of this family.
+            candidates = revision.parents + revision.gen_for + ([family.genparent] if family.genparent else [])
+            main_code = next((c for c in candidates if self.has_sub_folder(c, family.id)), 0)
+            if not main_code:
                 raise SourceError(f"{revision.where}: no deliverable shows code {code}: give parents= or for=")
-            main_code = candidates[0]
             forced = (family.id, revision)
         main = Standard(self.sources, main_code, _ZARAD)
         tree = main.family.folder_tree(main.revision.features)
