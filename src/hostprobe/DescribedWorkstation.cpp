@@ -102,7 +102,7 @@ void DescribedWorkstation::addFolderWithParents(const std::string& path) {
 void DescribedWorkstation::applyLine(const std::vector<std::string>& t, int lineNo) {
     const auto need = [&](size_t n) {
         if (t.size() < n)
-            throw DescriptionError(format("line %d: \"%s\" needs %zu values", lineNo, t[0].c_str(), n - 1));
+            throw DescriptionError(format("line %d: \"%s\" needs %d values", lineNo, t[0].c_str(), int(n - 1)));
     };
     // key=value options after the positional values
     const auto option = [&](size_t from, const std::string& name) -> std::optional<std::string> {
@@ -212,6 +212,8 @@ void DescribedWorkstation::applyLine(const std::vector<std::string>& t, int line
         f.content = option(2, "content").value_or("");
         for (size_t pos = 0; (pos = f.content.find("\\n", pos)) != std::string::npos;)
             f.content.replace(pos, 2, "\n");
+        // The description is UTF-8; files on the described disc are in the system code page, as real ones.
+        f.content = toSystem(f.content);
         files_[keyOf(f.path)] = f;
         addFolderWithParents(parentFolder(f.path));
     } else if (what == "folder") {

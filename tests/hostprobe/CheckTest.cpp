@@ -220,8 +220,9 @@ TEST(SilentSurvey, ConditionsThenPrerequisites) {
         EXPECT_EQ(probe.hp->silentSurvey(c.conditions, c.prerequisites, "ベルナス;タリス;", c.silent), c.ok) << c.name;
         EXPECT_TRUE(probe.ui.results.empty()) << c.name;
         ASSERT_EQ(probe.ui.messages.size(), c.messages) << c.name;
-        if (c.messages)
+        if (c.messages) {
             EXPECT_EQ(probe.ui.messages[0].lines[0], "「ベルナス」 を使用する環境が整っていません。");
+        }
     }
 }
 

@@ -205,10 +205,12 @@ TEST(InstallStep, OutcomesAndMessages) {
         EXPECT_EQ(probe.ui.confirms.size(), c.confirms) << c.name;
         EXPECT_EQ(probe.ui.messages.size(), c.messages) << c.name;
         EXPECT_EQ(probe.ws.runs().size(), c.runs) << c.name;
-        if (c.runs && c.variant == 1)
+        if (c.runs && c.variant == 1) {
             EXPECT_EQ(probe.ws.runs()[0].commandLine, "\"D:\\BDE\\bde.exe\" -z \"lp0=\"s\"\"") << c.name;
-        if (c.messages)
+        }
+        if (c.messages) {
             EXPECT_EQ(probe.ui.messages[0].lines[2], "・BDE 5.2") << c.name;
+        }
     }
 }
 

@@ -1,0 +1,48 @@
+#pragma once
+// The workstation as Windows reports it.
+#include "Workstation.h"
+
+namespace hostprobe {
+
+std::wstring widen(const std::string& utf8);
+std::string narrow(const std::wstring& wide);
+
+class Win32Workstation : public Workstation {
+public:
+    Win32Workstation();
+    ~Win32Workstation() override;
+
+    std::optional<std::string> regString(Hive, RegView, const std::string& key,
+                                         const std::string& name) const override;
+    std::optional<std::uint32_t> regInt(Hive, RegView, const std::string& key,
+                                        const std::string& name) const override;
+    bool regKeyExists(Hive, RegView, const std::string& key) const override;
+    bool fileExists(const std::string& path) const override;
+    bool folderExists(const std::string& path) const override;
+    std::optional<FileVersion> fileVersion(const std::string& path) const override;
+    ExeKind exeKind(const std::string& path) const override;
+    std::vector<std::string> subFolders(const std::string& folder) const override;
+    std::optional<std::string> readFile(const std::string& path) const override;
+    bool createFolder(const std::string& path) override;
+    bool removeTree(const std::string& path) override;
+    bool mutexExists(const std::string& name) const override;
+    bool windowExists(const std::string& className, const std::string& title, bool visibleOnly) const override;
+    OsVersion osVersion() const override;
+    bool is64BitWindows() const override;
+    bool is64BitProcess() const override;
+    std::string windowsFolder() const override;
+    std::string systemFolder() const override;
+    std::string programFilesFolder() const override;
+    std::string commonFilesFolder() const override;
+    std::string libraryFolder() const override;
+    std::optional<std::string> openGlVersion() const override;
+    std::optional<int> msiProductState(const std::string& productCode) const override;
+    std::unique_ptr<StartedProcess> startProcess(const std::string& program,
+                                                 const std::string& commandLine) override;
+    void openUrl(const std::string& url) override;
+
+private:
+    unsigned previousErrorMode_;
+};
+
+} // namespace hostprobe
