@@ -2,4 +2,6 @@
 
 #include "forms/Application.h"
 
-int main(int argc, char** argv) { return veritan::runApplication(argc, argv); }
+int main(int argc, char** argv) {
+    return veritan::runApplication(argc, argv);
+}

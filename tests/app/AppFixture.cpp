@@ -2,8 +2,8 @@
 
 #include "base/ProgramFolders.h"
 #include "dialogs/SetUpMedia.h"
-#include "inspection/InspectData.h"
 #include "framework/Shell.h"
+#include "inspection/InspectData.h"
 #include "inspection/SystemSettings.h"
 #include "model/ChangeEvents.h"
 #include "reading/XmlContainer.h"
@@ -62,14 +62,15 @@ fs::path AppFixture::writeDisc(const std::string& name, int number, int count,
     temp.file(name + "/MEET/ORG/M1.PDF", "%PDF-1.4");
     temp.file(name + "/PHOTO/PHOTO05.DTD", "<!-- photographs -->");
     temp.xml(name + "/PHOTO/PHOTO.XML", "<photodata>" + photoRecord("1", "P1.JPG", number) +
-                                            photoRecord("2", "P2.JPG", number) + photoRecord("3", "P3.JPG", number) +
-                                            "</photodata>");
+                                            photoRecord("2", "P2.JPG", number) +
+                                            photoRecord("3", "P3.JPG", number) + "</photodata>");
     for (const auto& photo : photos)
         temp.file(name + "/PHOTO/PIC/" + photo, "jpeg");
-    temp.xml(name + "/OTHRS/OTHRS.XML",
-             "<othrsdata><サブフォルダ情報><サブフォルダ名>ORG001</サブフォルダ名>"
-             "<サブフォルダ日本語名>品質記録</サブフォルダ日本語名><その他書類情報><シリアル番号>7</シリアル番号>"
-             "</その他書類情報></サブフォルダ情報></othrsdata>");
+    temp.xml(
+        name + "/OTHRS/OTHRS.XML",
+        "<othrsdata><サブフォルダ情報><サブフォルダ名>ORG001</サブフォルダ名>"
+        "<サブフォルダ日本語名>品質記録</サブフォルダ日本語名><その他書類情報><シリアル番号>7</シリアル番号>"
+        "</その他書類情報></サブフォルダ情報></othrsdata>");
     temp.file(name + "/OTHRS/ORG001/Q.PDF", "%PDF-1.4");
     return temp.path() / name;
 }
@@ -83,7 +84,8 @@ void AppFixture::addSecondCandidate() {
         "<OwnerData><Info><Name>テスト発注機関</Name><OwnerType>1</OwnerType><SortIndex>1</SortIndex></Info>"
         "<DTDList><DTD Attr=\"52\">INDE_C05.DTD</DTD><DTD Attr=\"54\">INDE_C05.DTD</DTD>"
         "<DTD Attr=\"53\" ParentAttrs=\"52\">PHOTO05.DTD</DTD></DTDList>"
-        "<STD><Item Attr=\"52\">CONST</Item><Item Attr=\"53\">PHOTO</Item><Item Attr=\"54\">CONST2</Item></STD>"
+        "<STD><Item Attr=\"52\">CONST</Item><Item Attr=\"53\">PHOTO</Item><Item "
+        "Attr=\"54\">CONST2</Item></STD>"
         "</OwnerData>\r\n");
 }
 

@@ -72,7 +72,8 @@ TEST_F(FolderDialogTest, LengthLimitEnablesOkAndMakeFolderByBytes) {
         EXPECT_FALSE(dialog.Execute());
         EXPECT_EQ(ok, c.ok) << c.pathLength;
         EXPECT_EQ(makeDir, c.makeDir) << c.pathLength;
-        EXPECT_EQ(messages.shown(QString::number(maxLength) + QStringLiteral("文字を超えるフォルダは設定できません。")),
+        EXPECT_EQ(messages.shown(QString::number(maxLength) +
+                                 QStringLiteral("文字を超えるフォルダは設定できません。")),
                   c.warned)
             << c.pathLength;
     }

@@ -1,7 +1,12 @@
 // The part-form framework: host lookup, the multi-form container, the focus target and the state icons.
 
+#include "TestSupport.h"
+
+#include "base/ProgramFolders.h"
+#include "dialogs/AppliedStandardsDialog.h"
 #include "framework/MultiFormContainer.h"
 #include "framework/PartForm.h"
+#include "framework/Shell.h"
 #include "framework/StateImages.h"
 
 #include <QTabWidget>
@@ -11,6 +16,7 @@
 #include <memory>
 
 using namespace veritan;
+using namespace veritan::test;
 
 namespace {
 
@@ -124,4 +130,27 @@ TEST(StateImagesTest, OneSharedListWithAnIconPerState) {
     for (const QIcon& icon : a)
         EXPECT_FALSE(icon.pixmap(16, 16).isNull());
     EXPECT_TRUE(stateIcon(3).isNull());
+}
+
+TEST(HelpTest, EveryHelpContextOfTheWindowsHasItsPage) {
+    setExecutableFolderForTesting(VERITAN_BINARY_DIR "/bin");
+    QList<QUrl> opened;
+    const UrlOpener previous = setUrlOpener([&](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
+    EXPECT_TRUE(showHelpContents(nullptr));
+    EXPECT_TRUE(showHelpIndex(nullptr));
+    for (int context : {23, 24, TfrmAppliedStandards::kHelpContext})
+        EXPECT_TRUE(showHelpContext(nullptr, context)) << context;
+    ASSERT_EQ(opened.size(), 5);
+    EXPECT_TRUE(opened[0].toLocalFile().endsWith(QStringLiteral("/Veritan/Hlp/index.html")));
+    EXPECT_TRUE(opened[3].toLocalFile().endsWith(QStringLiteral("/Veritan/Hlp/topic24.html")));
+
+    MessageRecorder messages;
+    EXPECT_FALSE(showHelpContext(nullptr, 99));
+    EXPECT_TRUE(
+        messages.last().endsWith(QStringLiteral("topic99.html") + QStringLiteral("が存在しません。")));
+    setUrlOpener(previous);
+    setExecutableFolderForTesting({});
 }

@@ -3,9 +3,9 @@
 
 #include "TestSupport.h"
 
+#include "model/EntityTree.h"
 #include "parts/EntityInfoViews.h"
 #include "parts/InfoViewOrg.h"
-#include "model/EntityTree.h"
 #include "standards/Elements.h"
 
 #include <QTreeWidget>
@@ -41,8 +41,8 @@ TEST(InfoViewTest, ElementRowsCarryTheirNecessityMarks) {
     EXPECT_TRUE(TfrmInfoViewOrg::isCategoryRow(top));
     EXPECT_EQ(top->text(0), QStringLiteral("工事情報"));
     ASSERT_EQ(top->childCount(), 6);
-    const QString marks[] = {QStringLiteral("◎"), QStringLiteral("○"), QStringLiteral("△"), QStringLiteral("◎"),
-                             QStringLiteral("☆")};
+    const QString marks[] = {QStringLiteral("◎"), QStringLiteral("○"), QStringLiteral("△"),
+                             QStringLiteral("◎"), QStringLiteral("☆")};
     for (int i = 0; i < 5; ++i) {
         const TEdlRowState& state = view.RowMaker().StateOf(top->child(i));
         EXPECT_EQ(HituyoInfo(state.Necessity).Mark, marks[i]) << "Need " << i + 1;

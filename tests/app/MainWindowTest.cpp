@@ -9,7 +9,6 @@
 #include "forms/MainWindow.h"
 #include "framework/RuleSplitter.h"
 #include "framework/TitlePanel.h"
-#include "inspection/InspectData.h"
 #include "framework/ViewBase.h"
 #include "inspection/InspectData.h"
 #include "inspection/SystemSettings.h"
@@ -20,10 +19,10 @@
 #include "views/BuiltinViews.h"
 
 #include <QAction>
-#include <QLabel>
-#include <QLineEdit>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -58,7 +57,9 @@ protected:
         });
     }
 
-    QAction* action(TfrmMain& main, const char* name) { return main.findChild<QAction*>(QLatin1String(name)); }
+    QAction* action(TfrmMain& main, const char* name) {
+        return main.findChild<QAction*>(QLatin1String(name));
+    }
 
     QTreeWidgetItem* node(TfrmMain& main, const std::string& folderName) {
         TEdlFolder* folder = InspectData().ConstructionFolder().FindFolder(folderName);
@@ -99,12 +100,15 @@ TEST_F(MainWindowTest, WizardSkipsPagesByTheSavedOrganisationAndTheSingleCandida
     ASSERT_TRUE(main.ConstructionSwitch());
 
     EXPECT_EQ(pages, (std::vector<int>{3, 1, 3}));
-    EXPECT_EQ(messages.texts().count(QStringLiteral("発注機関を 「テスト発注機関」 に設定します。\r\n\r\nよろしいですか？")), 1);
+    EXPECT_EQ(messages.texts().count(
+                  QStringLiteral("発注機関を 「テスト発注機関」 に設定します。\r\n\r\nよろしいですか？")),
+              1);
     EXPECT_TRUE(summary.contains(QStringLiteral("「テスト発注機関」")));
     EXPECT_TRUE(summary.contains(QStringLiteral("工事完成図書の電子納品要領 平成28年3月")));
     EXPECT_TRUE(summary.contains(QStringLiteral("結合しない")));
     EXPECT_EQ(CreateExtRegistry("frmSetUpMedia")->ReadString("OwnerName", ""), "テスト発注機関");
-    EXPECT_EQ(fs::path(CreateExtRegistry("frmSetUpMedia")->ReadString("DataPath", "")), fs::path(disc.string() + "/"));
+    EXPECT_EQ(fs::path(CreateExtRegistry("frmSetUpMedia")->ReadString("DataPath", "")),
+              fs::path(disc.string() + "/"));
     EXPECT_TRUE(driver.seen().contains(QStringLiteral("veritan::TfrmAppliedStandards")));
 }
 
@@ -134,7 +138,8 @@ TEST_F(MainWindowTest, ReadFillsTheTreeCaptionStatusAndIndexView) {
     QTreeWidget* tree = main.treeView()->trlEdl();
     ASSERT_EQ(tree->topLevelItemCount(), 1);
     QTreeWidgetItem* top = tree->topLevelItem(0);
-    EXPECT_EQ(top->text(TfrmEdlTreeView::colDocumentCount), QString()) << "the construction folder shows no counts";
+    EXPECT_EQ(top->text(TfrmEdlTreeView::colDocumentCount), QString())
+        << "the construction folder shows no counts";
     EXPECT_EQ(top->text(TfrmEdlTreeView::colUnSuitCount), QString());
     struct Row {
         const char* folder;
@@ -189,7 +194,8 @@ TEST_F(MainWindowTest, FolderSelectionShowsTheViewOfItsTypeAndTheStatePaneRule) 
                 EXPECT_EQ(v->isVisible(), type == c.viewType) << c.folder << " view " << type;
         EXPECT_EQ(main.pnlInspectState()->isVisible(), c.pane) << c.folder;
         EXPECT_EQ(action(main, "miThumb")->isEnabled(), c.listSwitch) << c.folder;
-        EXPECT_EQ(main.findChild<QToolButton*>(QStringLiteral("tbnView"))->isEnabled(), c.listSwitch) << c.folder;
+        EXPECT_EQ(main.findChild<QToolButton*>(QStringLiteral("tbnView"))->isEnabled(), c.listSwitch)
+            << c.folder;
     }
 }
 
@@ -208,10 +214,11 @@ TEST_F(MainWindowTest, CancelledFirstWizardLeavesOnlySwitchExitAndHelp) {
     ASSERT_EQ(driver.seen().size(), 1);
     EXPECT_TRUE(messages.shown(QStringLiteral("データの読み込みを中止します。")));
 
-    for (const char* name : {"miNewKoji", "miExit", "tbnExit", "miContents", "miKeyword", "miExplain", "miVersion"})
+    for (const char* name :
+         {"miNewKoji", "miExit", "tbnExit", "miContents", "miKeyword", "miExplain", "miVersion"})
         EXPECT_TRUE(action(main, name)->isEnabled()) << name;
-    for (const char* name : {"miRefresh", "miBinder", "tbnRefresh", "tbnPhoto", "tbnSearch", "tbnCheck", "tbnHistory",
-                             "tbnBooks"})
+    for (const char* name : {"miRefresh", "miBinder", "tbnRefresh", "tbnPhoto", "tbnSearch", "tbnCheck",
+                             "tbnHistory", "tbnBooks"})
         EXPECT_FALSE(action(main, name)->isEnabled()) << name;
     for (const char* menu : {"miView", "miTools"})
         EXPECT_FALSE(main.findChild<QMenu*>(QLatin1String(menu))->menuAction()->isEnabled()) << menu;
@@ -243,8 +250,9 @@ TEST_F(MainWindowTest, LeftSplitterRefusesTooNarrowSides) {
     QSplitterHandle* handle = splitter->handle(1);
     const QPoint grip(handle->width() / 2, handle->height() / 2);
     QTest::mousePress(handle, Qt::LeftButton, {}, grip);
-    QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(total, 0)), handle->mapToGlobal(QPointF(grip + QPoint(total, 0))),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(total, 0)),
+                     handle->mapToGlobal(QPointF(grip + QPoint(total, 0))), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(handle, &move);
     QTest::mouseRelease(handle, Qt::LeftButton, {}, grip);
     EXPECT_EQ(main.pnlLeft()->width(), 300) << "a drag past the right side's minimum is refused";

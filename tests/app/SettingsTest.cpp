@@ -41,7 +41,8 @@ TEST(QtRegistryTest, ValuesSurviveAReopenedStoreAndMissingOnesGiveTheDefault) {
     EXPECT_EQ(store.section("")->ReadString("DataPath", ""), "top level");
     EXPECT_EQ(store.settings().value(QStringLiteral("Veritan/frmMain/PANEL_LEFT_WIDTH")).toInt(), 260)
         << "application, section, value name as key levels";
-    EXPECT_EQ(store.settings().value(QStringLiteral("Veritan/DataPath")).toString(), QStringLiteral("top level"))
+    EXPECT_EQ(store.settings().value(QStringLiteral("Veritan/DataPath")).toString(),
+              QStringLiteral("top level"))
         << "no section: directly under the application key";
 }
 
@@ -65,7 +66,8 @@ TEST(FormControlTest, ScreenClampKeepsWindowsReachable) {
         const char* what;
     };
     const Case cases[] = {
-        {QRect(1500, 100, 400, 300), QPoint(624, 100), "left beyond a smaller screen: right edge on the right edge"},
+        {QRect(1500, 100, 400, 300), QPoint(624, 100),
+         "left beyond a smaller screen: right edge on the right edge"},
         {QRect(100, 900, 400, 300), QPoint(100, 468), "top beyond the bottom"},
         {QRect(-380, 50, 400, 300), QPoint(0, 50), "right edge left of 40"},
         {QRect(-300, -20, 400, 300), QPoint(-300, 0), "partly off to the left stays, negative top becomes 0"},
@@ -76,7 +78,8 @@ TEST(FormControlTest, ScreenClampKeepsWindowsReachable) {
 
     EXPECT_EQ(defaultPlacement(QSize(400, 300), screen, -1, -1), QPoint(312, 234));
     EXPECT_EQ(defaultPlacement(QSize(400, 300), screen, 10, 20), QPoint(10, 20));
-    EXPECT_EQ(defaultPlacement(QSize(400, 300), screen, 900, 20), QPoint(312, 20)) << "default that does not fit";
+    EXPECT_EQ(defaultPlacement(QSize(400, 300), screen, 900, 20), QPoint(312, 20))
+        << "default that does not fit";
     EXPECT_EQ(defaultPlacement(QSize(1400, 900), screen, -1, -1), QPoint(0, 0)) << "never negative";
 }
 

@@ -18,7 +18,9 @@ MessageRecorder::MessageRecorder() {
     });
 }
 
-MessageRecorder::~MessageRecorder() { setMessageHook(std::move(m_previous)); }
+MessageRecorder::~MessageRecorder() {
+    setMessageHook(std::move(m_previous));
+}
 
 void MessageRecorder::answer(std::initializer_list<MsgButton> buttons) {
     for (MsgButton b : buttons)
@@ -54,7 +56,9 @@ ModalDriver::ModalDriver() {
     });
 }
 
-ModalDriver::~ModalDriver() { setModalHook(std::move(m_previous)); }
+ModalDriver::~ModalDriver() {
+    setModalHook(std::move(m_previous));
+}
 
 MemorySettings::MemorySettings() : m_hive(std::make_shared<TMemoryHive>()) {
     auto hive = m_hive;
@@ -63,7 +67,9 @@ MemorySettings::MemorySettings() : m_hive(std::make_shared<TMemoryHive>()) {
     });
 }
 
-MemorySettings::~MemorySettings() { SetExtRegistryFactory({}); }
+MemorySettings::~MemorySettings() {
+    SetExtRegistryFactory({});
+}
 
 std::unique_ptr<TExtRegistry> MemorySettings::section(const std::string& name) const {
     return std::make_unique<TMemoryRegistry>(name, m_hive);

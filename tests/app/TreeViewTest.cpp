@@ -88,7 +88,7 @@ TEST_F(TreeViewTest, NodesAndCountColumns) {
         {"MEET", QStringLiteral("2"), QStringLiteral("0")},    // documents count before loose files
         {"DRAWING", QStringLiteral("3"), QStringLiteral("0")}, // no documents: the files
         {"EMPTY", QStringLiteral("0"), QStringLiteral("0")},
-        {"PHOTO", QString(), QString()}, // a folder named PHOTO shows neither count
+        {"PHOTO", QString(), QString()},                    // a folder named PHOTO shows neither count
         {"BRG1", QStringLiteral("0"), QStringLiteral("1")}, // a survey folder counts its own finding
     };
     for (const Row& r : rows) {
@@ -120,7 +120,8 @@ TEST_F(TreeViewTest, FindingUpdatesOnlyTheRowOfItsFolder) {
     view->AttachStateHandler();    // idempotent: picks up the new entities only once
     asFile(doc.Children[0])->SetInspectState(isFinding);
     EXPECT_EQ(cell("EMPTY", TfrmEdlTreeView::colUnSuitCount), QStringLiteral("1"));
-    EXPECT_EQ(cell("DRAWING", TfrmEdlTreeView::colUnSuitCount), QStringLiteral("1")) << "the parent keeps its count";
+    EXPECT_EQ(cell("DRAWING", TfrmEdlTreeView::colUnSuitCount), QStringLiteral("1"))
+        << "the parent keeps its count";
 }
 
 TEST_F(TreeViewTest, SelectionGoesThroughTheObserverOnceAndFollowsBack) {

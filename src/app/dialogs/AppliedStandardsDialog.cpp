@@ -20,7 +20,8 @@ TfrmAppliedStandards::TfrmAppliedStandards(const TBooks& books, QWidget* parent)
     setFixedSize(464, 222);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("以下の要領(案)を使用して成果品データを読み込みました。"), this));
+    layout->addWidget(
+        new QLabel(QStringLiteral("以下の要領(案)を使用して成果品データを読み込みました。"), this));
 
     auto* area = new QWidget(this);
     auto* grid = new QGridLayout(area);
@@ -37,7 +38,8 @@ TfrmAppliedStandards::TfrmAppliedStandards(const TBooks& books, QWidget* parent)
         item->setText(1, QString::fromStdString(book->History));
     }
     grid->addWidget(m_list, 0, 0);
-    m_empty = new QLabel(QStringLiteral("納品されている成果品から要領(案)を自動判別できませんでした。"), area);
+    m_empty =
+        new QLabel(QStringLiteral("納品されている成果品から要領(案)を自動判別できませんでした。"), area);
     m_empty->setObjectName(QStringLiteral("lblEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);

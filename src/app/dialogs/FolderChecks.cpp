@@ -47,13 +47,15 @@ QString freeSpaceStatus(const QString& path) {
 bool isSpecialFolder(const QString& path) {
 #ifdef Q_OS_WIN
     if (QOperatingSystemVersion::current() >= QOperatingSystemVersion::Windows8) {
-        const QSettings key(QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\SkyDrive"),
-                            QSettings::NativeFormat);
+        const QSettings key(
+            QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\SkyDrive"),
+            QSettings::NativeFormat);
         const QString cloud = key.value(QStringLiteral("UserFolder")).toString();
         if (!cloud.isEmpty() && QDir::toNativeSeparators(path).toUpper().contains(cloud.toUpper()))
             return true;
     }
-    const DWORD attributes = GetFileAttributesW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(path).utf16()));
+    const DWORD attributes =
+        GetFileAttributesW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(path).utf16()));
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_OFFLINE);
 #else
     Q_UNUSED(path);

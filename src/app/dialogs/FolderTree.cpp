@@ -103,8 +103,8 @@ void TFolderViewLT::Reload() {
         const QString rootPath = v.rootPath();
         if (!v.isValid() || !v.isReady() || rootPath == QStringLiteral("/") || isPseudoMount(rootPath))
             continue;
-        const QString name = v.displayName() == rootPath ? rootPath
-                                                          : QStringLiteral("%1 (%2)").arg(v.displayName(), rootPath);
+        const QString name =
+            v.displayName() == rootPath ? rootPath : QStringLiteral("%1 (%2)").arg(v.displayName(), rootPath);
         QTreeWidgetItem* node = addFolderNode(computer, name, canonicalFolder(rootPath));
         node->setIcon(0, iconProvider().icon(QFileIconProvider::Drive));
     }
@@ -120,8 +120,8 @@ void TFolderViewLT::populate(QTreeWidgetItem* item) {
     if (path.isEmpty())
         return;
     QDir dir(path);
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList entries = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                                                    QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& e : entries) {
         if (!e.isDir())
             continue;

@@ -24,7 +24,8 @@ const std::string kSection = "DlgMakeDir";
 QString parentDisplay(const QString& parent) {
     QString shown = QDir::toNativeSeparators(parent);
     const bool bareDrive = shown.size() <= 3 && shown.size() >= 2 && shown[1] == QLatin1Char(':');
-    if (shown.size() > 1 && !bareDrive && (shown.endsWith(QLatin1Char('/')) || shown.endsWith(QLatin1Char('\\'))))
+    if (shown.size() > 1 && !bareDrive &&
+        (shown.endsWith(QLatin1Char('/')) || shown.endsWith(QLatin1Char('\\'))))
         shown.chop(1);
     if (bareDrive && !shown.endsWith(QLatin1Char('\\')))
         shown += QLatin1Char('\\');
@@ -121,10 +122,13 @@ void TfrmMakeDir::okClicked() {
     if (!QFileInfo(target).isDir()) {
         QApplication::restoreOverrideCursor();
         if (freeSpaceOf(m_parent) == 0)
-            showWarning(this, QStringLiteral("指定されたﾌｫﾙﾀﾞを作成できません。\r\n\r\nﾃﾞｨｽｸ上に十分な領域がありません。"));
+            showWarning(
+                this,
+                QStringLiteral("指定されたﾌｫﾙﾀﾞを作成できません。\r\n\r\nﾃﾞｨｽｸ上に十分な領域がありません。"));
         else
             showWarning(this, QStringLiteral("指定されたﾌｫﾙﾀﾞを作成できません。\r\n\r\n'") +
-                                  QDir::toNativeSeparators(m_parent) + QStringLiteral("' は書き込み禁止です。"));
+                                  QDir::toNativeSeparators(m_parent) +
+                                  QStringLiteral("' は書き込み禁止です。"));
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_edit->setFocus();
         return;

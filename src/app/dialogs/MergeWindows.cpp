@@ -16,7 +16,9 @@
 namespace veritan {
 
 namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
 } // namespace
 
 // ---- the animation -------------------------------------------------------------------------------
@@ -93,7 +95,9 @@ TfrmCopyAnimation2::TfrmCopyAnimation2(QWidget* parent) : TfrmCopyAnimation(pare
     row(m_fileBar, m_fileName, m_fileProgress, "ProgressBar", "lblFileName", "lblProgress");
 }
 
-TfrmCopyAnimation2::~TfrmCopyAnimation2() { closeWindow(); }
+TfrmCopyAnimation2::~TfrmCopyAnimation2() {
+    closeWindow();
+}
 
 void TfrmCopyAnimation2::layoutRow(QProgressBar* bar, QLabel* name, QLabel* counter, const QString& nameText,
                                    const QString& counterText) {
@@ -139,8 +143,9 @@ void TfrmCopyAnimation2::open() {
             m_lowered.append(w);
         }
     }
-    const QRect area = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                         : QRect(0, 0, 1024, 768);
+    const QRect area = QGuiApplication::primaryScreen()
+                           ? QGuiApplication::primaryScreen()->availableGeometry()
+                           : QRect(0, 0, 1024, 768);
     move(area.center() - rect().center());
     show();
     raise();
@@ -180,16 +185,23 @@ void TGuiMergeUI::ShowMessage(TMessageKind kind, const std::string& text) {
         showInformation(m_owner, qs(text));
 }
 
-bool TGuiMergeUI::Confirm(const std::string& text) { return confirmYesNo(m_owner, qs(text), true); }
+bool TGuiMergeUI::Confirm(const std::string& text) {
+    return confirmYesNo(m_owner, qs(text), true);
+}
 
 bool TGuiMergeUI::RetryOrCancel(const std::string& text) {
-    return showMessage(m_owner, {MsgKind::Warning, qs(text), {MsgButton::Retry, MsgButton::Cancel}, MsgButton::Retry,
-                                 {}}) == MsgButton::Retry;
+    return showMessage(
+               m_owner,
+               {MsgKind::Warning, qs(text), {MsgButton::Retry, MsgButton::Cancel}, MsgButton::Retry, {}}) ==
+           MsgButton::Retry;
 }
 
 TMediumAnswer TGuiMergeUI::AskForMedium(const std::string& text) {
-    switch (showMessage(m_owner, {MsgKind::Confirmation, qs(text), {MsgButton::Ok, MsgButton::Cancel, MsgButton::Custom},
-                                  MsgButton::Ok, QStringLiteral("フォルダ選択")})) {
+    switch (showMessage(m_owner, {MsgKind::Confirmation,
+                                  qs(text),
+                                  {MsgButton::Ok, MsgButton::Cancel, MsgButton::Custom},
+                                  MsgButton::Ok,
+                                  QStringLiteral("フォルダ選択")})) {
     case MsgButton::Ok:
         return TMediumAnswer::Ok;
     case MsgButton::Custom:

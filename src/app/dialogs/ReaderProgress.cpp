@@ -28,7 +28,9 @@ TfrmReaderProgress::TfrmReaderProgress(QWidget* parent)
     setStyleSheet(QStringLiteral("#frmReaderProgress { border: 1px solid #6a8fc8; background: white; }"));
 }
 
-void TfrmReaderProgress::setMaximum(int maximum) { m_bar->setMaximum(std::max(1, maximum)); }
+void TfrmReaderProgress::setMaximum(int maximum) {
+    m_bar->setMaximum(std::max(1, maximum));
+}
 
 void TfrmReaderProgress::setPosition(int position) {
     m_bar->setValue(std::min(position, m_bar->maximum()));

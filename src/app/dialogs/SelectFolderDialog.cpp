@@ -2,8 +2,8 @@
 
 #include "dialogs/FolderChecks.h"
 #include "dialogs/MakeDirDialog.h"
-#include "framework/FormControl.h"
 #include "framework/Fonts.h"
+#include "framework/FormControl.h"
 #include "framework/Messages.h"
 #include "framework/Modal.h"
 
@@ -77,7 +77,8 @@ TfrmSelectFolder::TfrmSelectFolder(QWidget* parent) : QDialog(parent) {
     m_fmc->SetMinClientSize(310, 293);
     m_fmc->SetMaxClientSize(0, 0);
 
-    connect(m_tree, &TFolderViewLT::OnChangePath, this, [this](QObject*, const QString& p) { changePath(p); });
+    connect(m_tree, &TFolderViewLT::OnChangePath, this,
+            [this](QObject*, const QString& p) { changePath(p); });
     connect(m_ok, &QPushButton::clicked, this, &TfrmSelectFolder::okClicked);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_makeDir, &QPushButton::clicked, this, &TfrmSelectFolder::makeDirClicked);
@@ -131,8 +132,8 @@ void TfrmSelectFolder::keyPressEvent(QKeyEvent* event) {
 
 void TfrmSelectFolder::showPathLabel() {
     const int width = std::max(0, m_lblPath->width() - 5);
-    m_lblPath->setText(m_lblPath->fontMetrics().elidedText(QDir::toNativeSeparators(m_fullPath), Qt::ElideMiddle,
-                                                           width));
+    m_lblPath->setText(
+        m_lblPath->fontMetrics().elidedText(QDir::toNativeSeparators(m_fullPath), Qt::ElideMiddle, width));
     m_lblPath->setToolTip(QDir::toNativeSeparators(m_fullPath));
 }
 
@@ -154,9 +155,11 @@ void TfrmSelectFolder::changePath(const QString& selected) {
     m_fullPath = selected;
     showPathLabel();
     if (maxLength > 0 && !m_tree->IsNotSelectable() && pathByteLength(selected) > maxLength)
-        showInformation(this, QString::number(maxLength) + QStringLiteral("文字を超えるフォルダは設定できません。"));
+        showInformation(this, QString::number(maxLength) +
+                                  QStringLiteral("文字を超えるフォルダは設定できません。"));
     if (options & sfShowDiskFree)
-        m_stb->showMessage(m_tree->IsNotSelectable() ? QStringLiteral("空き容量：--") : freeSpaceStatus(selected));
+        m_stb->showMessage(m_tree->IsNotSelectable() ? QStringLiteral("空き容量：--")
+                                                     : freeSpaceStatus(selected));
     bool verdict = m_ok->isEnabled();
     if (onSelectFolder)
         onSelectFolder(m_tree, selected, verdict);
@@ -169,8 +172,9 @@ void TfrmSelectFolder::okClicked() {
     const QString selected = m_tree->SelectedPath();
     auto refuse = [this] { m_tree->setFocus(); };
     if (!options.testFlag(sfCanSelectSpecial) && isSpecialFolder(selected)) {
-        showWarning(this, QStringLiteral("現在選択しているフォルダーは特殊フォルダーのため、選択できません\r\n\r\n"
-                                         "別のフォルダーを選択してください"));
+        showWarning(this,
+                    QStringLiteral("現在選択しているフォルダーは特殊フォルダーのため、選択できません\r\n\r\n"
+                                   "別のフォルダーを選択してください"));
         return refuse();
     }
     if (!options.testFlag(sfCanSelectReadOnly)) {
@@ -178,8 +182,9 @@ void TfrmSelectFolder::okClicked() {
         const bool writable = writabilityTest(selected);
         QApplication::restoreOverrideCursor();
         if (!writable) {
-            showInformation(this, QStringLiteral("選択されたフォルダは、書き込み禁止、空き容量がない、\r\n"
-                                                 "または読み取り専用フォルダです。\r\n別のフォルダを指定してください。"));
+            showInformation(
+                this, QStringLiteral("選択されたフォルダは、書き込み禁止、空き容量がない、\r\n"
+                                     "または読み取り専用フォルダです。\r\n別のフォルダを指定してください。"));
             return refuse();
         }
     }

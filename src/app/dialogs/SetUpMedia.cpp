@@ -43,7 +43,9 @@ namespace {
 
 const char* const kSection = "frmSetUpMedia";
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 const QStringList& pageCaptions() {
     static const QStringList captions = {
@@ -67,7 +69,8 @@ bool onOpticalDrive(const QString& path) {
 
 std::chrono::year_month_day today() {
     const QDate d = QDate::currentDate();
-    return std::chrono::year_month_day{std::chrono::year(d.year()), std::chrono::month(static_cast<unsigned>(d.month())),
+    return std::chrono::year_month_day{std::chrono::year(d.year()),
+                                       std::chrono::month(static_cast<unsigned>(d.month())),
                                        std::chrono::day(static_cast<unsigned>(d.day()))};
 }
 
@@ -123,7 +126,9 @@ QWidget* TfrmWizardOrign::addPage(const QString& caption) {
     return page;
 }
 
-int TfrmWizardOrign::activePage() const { return m_pages->currentIndex(); }
+int TfrmWizardOrign::activePage() const {
+    return m_pages->currentIndex();
+}
 
 void TfrmWizardOrign::NextPage(bool forward) {
     const int target = activePage() + (forward ? 1 : -1);
@@ -131,7 +136,9 @@ void TfrmWizardOrign::NextPage(bool forward) {
         m_pages->setCurrentIndex(target);
 }
 
-bool TfrmWizardOrign::IsLastPage() const { return activePage() == m_pages->count() - 1; }
+bool TfrmWizardOrign::IsLastPage() const {
+    return activePage() == m_pages->count() - 1;
+}
 
 void TfrmWizardOrign::UpdateNextButton() {
     if (IsLastPage()) {
@@ -143,9 +150,13 @@ void TfrmWizardOrign::UpdateNextButton() {
     }
 }
 
-void TfrmWizardOrign::UpdatePrevButton() { m_prev->setVisible(activePage() != 0); }
+void TfrmWizardOrign::UpdatePrevButton() {
+    m_prev->setVisible(activePage() != 0);
+}
 
-bool TfrmWizardOrign::Execute() { return execModal(this) == QDialog::Accepted; }
+bool TfrmWizardOrign::Execute() {
+    return execModal(this) == QDialog::Accepted;
+}
 
 void TfrmWizardOrign::buttonClicked(bool forward) {
     if (forward && IsLastPage()) {
@@ -189,8 +200,12 @@ void TfrmWizard::showEvent(QShowEvent* event) {
 
 // ---- the set-up wizard ---------------------------------------------------------------------------
 
-void TfrmSetUpMedia::setCommandLineFolder(const QString& folder) { commandLineFolderStore() = folder; }
-QString TfrmSetUpMedia::commandLineFolder() { return commandLineFolderStore(); }
+void TfrmSetUpMedia::setCommandLineFolder(const QString& folder) {
+    commandLineFolderStore() = folder;
+}
+QString TfrmSetUpMedia::commandLineFolder() {
+    return commandLineFolderStore();
+}
 
 TfrmSetUpMedia::TfrmSetUpMedia(QWidget* parent) : TfrmWizard(parent), m_drives(&SystemDrives()) {
     setObjectName(QStringLiteral("frmSetUpMedia"));
@@ -218,13 +233,15 @@ void TfrmSetUpMedia::buildPage0(QWidget* page) {
     pal.setColor(QPalette::Window, QColor(255, 255, 235));
     advice->setPalette(pal);
     auto* adviceLayout = new QVBoxLayout(advice);
-    auto* lines = new QLabel(QStringLiteral("「全てのメディアを結合し、読み込みを行う」にチェックを付けると、\n"
-                                            "全てのメディアからハードディスク内に成果品データをコピーします。\n"
-                                            "結合したデータにて検査を行うと、メディア交換などの作業が軽減でき\n"
-                                            "効率的な閲覧が可能になります。"),
-                             advice);
+    auto* lines =
+        new QLabel(QStringLiteral("「全てのメディアを結合し、読み込みを行う」にチェックを付けると、\n"
+                                  "全てのメディアからハードディスク内に成果品データをコピーします。\n"
+                                  "結合したデータにて検査を行うと、メディア交換などの作業が軽減でき\n"
+                                  "効率的な閲覧が可能になります。"),
+                   advice);
     lines->setFont(uiFont(12, true));
-    auto* warning = new QLabel(QStringLiteral("※ 全データをコピーするため、この処理は時間を必要とします。"), advice);
+    auto* warning =
+        new QLabel(QStringLiteral("※ 全データをコピーするため、この処理は時間を必要とします。"), advice);
     warning->setFont(uiFont(12, true));
     warning->setStyleSheet(QStringLiteral("color: red;"));
     adviceLayout->addWidget(lines);
@@ -247,7 +264,8 @@ void TfrmSetUpMedia::buildPage0(QWidget* page) {
         row->addWidget(button);
         into->addLayout(row);
     };
-    pathRow(QStringLiteral("成果品保存場所"), m_edtDataPath, m_btnDataPath, "edtDataPath", "btnDataPath", layout);
+    pathRow(QStringLiteral("成果品保存場所"), m_edtDataPath, m_btnDataPath, "edtDataPath", "btnDataPath",
+            layout);
     layout->addSpacing(8);
     m_chkMerge = new QCheckBox(QStringLiteral("全てのメディアを結合し、読み込みを行う"), page);
     m_chkMerge->setObjectName(QStringLiteral("chkMerge"));
@@ -309,7 +327,9 @@ void TfrmSetUpMedia::buildPage3(QWidget* page) {
     layout->addWidget(m_memConfirm, 1);
 }
 
-bool TfrmSetUpMedia::merge() const { return m_chkMerge->isChecked(); }
+bool TfrmSetUpMedia::merge() const {
+    return m_chkMerge->isChecked();
+}
 
 const TOwnerData* TfrmSetUpMedia::selectedOwner() const {
     const QList<QTreeWidgetItem*> selected = m_lvwSelOwner->selectedItems();
@@ -317,7 +337,7 @@ const TOwnerData* TfrmSetUpMedia::selectedOwner() const {
         return nullptr;
     const int row = m_lvwSelOwner->indexOfTopLevelItem(selected.first());
     return row >= 0 && row < static_cast<int>(m_owners.size()) ? m_owners[static_cast<std::size_t>(row)].get()
-                                                                : nullptr;
+                                                               : nullptr;
 }
 
 const TBook* TfrmSetUpMedia::selectedBook() const {
@@ -325,8 +345,9 @@ const TBook* TfrmSetUpMedia::selectedBook() const {
     if (selected.isEmpty())
         return nullptr;
     const int row = m_lvwSelBook->indexOfTopLevelItem(selected.first());
-    return row >= 0 && row < static_cast<int>(m_candidates.Count()) ? &m_candidates.Items(static_cast<std::size_t>(row))
-                                                                     : nullptr;
+    return row >= 0 && row < static_cast<int>(m_candidates.Count())
+               ? &m_candidates.Items(static_cast<std::size_t>(row))
+               : nullptr;
 }
 
 void TfrmSetUpMedia::setDataPath(const QString& path) {
@@ -346,7 +367,8 @@ void TfrmSetUpMedia::setMergedPath(const QString& path) {
 void TfrmSetUpMedia::showDataPath() {
     // A folder without a top management file leaves the display empty: the page cannot be left until a
     // deliverable is chosen, though the remembered text stays.
-    const bool deliverable = !m_dataPath.isEmpty() && !TopManagementFileName(m_dataPath.toStdString()).empty();
+    const bool deliverable =
+        !m_dataPath.isEmpty() && !TopManagementFileName(m_dataPath.toStdString()).empty();
     const QString shown = deliverable ? QDir::toNativeSeparators(m_dataPath) : QString();
     m_edtDataPath->setText(m_edtDataPath->fontMetrics().elidedText(shown, Qt::ElideMiddle,
                                                                    std::max(80, m_edtDataPath->width() - 8)));
@@ -421,7 +443,9 @@ void TfrmSetUpMedia::showEvent(QShowEvent* event) {
     UpdatePrevButton();
 }
 
-void TfrmSetUpMedia::hideEvent(QHideEvent* event) { TfrmWizard::hideEvent(event); }
+void TfrmSetUpMedia::hideEvent(QHideEvent* event) {
+    TfrmWizard::hideEvent(event);
+}
 
 void TfrmSetUpMedia::done(int result) {
     if (result != QDialog::Rejected) {
@@ -437,7 +461,9 @@ void TfrmSetUpMedia::done(int result) {
 bool TfrmSetUpMedia::askCancel() {
     return showMessage(this, {MsgKind::Confirmation,
                               QStringLiteral("データの読み込みを中止します。\r\n\r\nよろしいですか？"),
-                              {MsgButton::Yes, MsgButton::No}, MsgButton::No, {}}) == MsgButton::Yes;
+                              {MsgButton::Yes, MsgButton::No},
+                              MsgButton::No,
+                              {}}) == MsgButton::Yes;
 }
 
 void TfrmSetUpMedia::reject() {
@@ -446,7 +472,9 @@ void TfrmSetUpMedia::reject() {
     TfrmWizard::reject();
 }
 
-void TfrmSetUpMedia::closeEvent(QCloseEvent* event) { TfrmWizard::closeEvent(event); }
+void TfrmSetUpMedia::closeEvent(QCloseEvent* event) {
+    TfrmWizard::closeEvent(event);
+}
 
 void TfrmSetUpMedia::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1) {
@@ -478,8 +506,11 @@ void TfrmSetUpMedia::chooseMergedFolder() {
 
 bool TfrmSetUpMedia::mediumReady() {
     while (m_drives->FreeSpace(m_dataPath.toStdString()) < 0) {
-        if (showMessage(this, {MsgKind::Warning, qs(kMediumNotReadyMessage), {MsgButton::Retry, MsgButton::Cancel},
-                               MsgButton::Retry, {}}) != MsgButton::Retry)
+        if (showMessage(this, {MsgKind::Warning,
+                               qs(kMediumNotReadyMessage),
+                               {MsgButton::Retry, MsgButton::Cancel},
+                               MsgButton::Retry,
+                               {}}) != MsgButton::Retry)
             return false;
     }
     return true;
@@ -490,8 +521,8 @@ bool TfrmSetUpMedia::startStep() {
     if (!merge())
         return true;
     TGuiMergeUI ui(this);
-    const auto merged = MergeIntoDatedFolder(m_dataPath.toStdString(), m_mergedPath.toStdString(), today(), ui,
-                                             *m_drives);
+    const auto merged =
+        MergeIntoDatedFolder(m_dataPath.toStdString(), m_mergedPath.toStdString(), today(), ui, *m_drives);
     m_mergedOk = merged.has_value();
     if (merged)
         m_mergedPath = withTrailingSlash(qs(merged->string()));
@@ -517,7 +548,8 @@ void TfrmSetUpMedia::buttonClicked(bool forward) {
     // click on the current page.
     if (activePage() == 0) {
         if (isSpecialFolder(m_dataPath) || (merge() && isSpecialFolder(m_mergedPath))) {
-            showWarning(this, QStringLiteral("現在選択している成果品は特殊フォルダーにあるため、開くことができません"));
+            showWarning(this, QStringLiteral(
+                                  "現在選択している成果品は特殊フォルダーにあるため、開くことができません"));
             return;
         }
         if (!IsReadableDeliverable(m_dataPath.toStdString())) {
@@ -532,14 +564,17 @@ void TfrmSetUpMedia::buttonClicked(bool forward) {
                     break;
                 }
             if (found) {
-                if (confirmYesNo(this, QStringLiteral("発注機関を 「%1」 に設定します。\r\n\r\nよろしいですか？")
-                                           .arg(m_savedOwner))) {
+                if (confirmYesNo(this,
+                                 QStringLiteral("発注機関を 「%1」 に設定します。\r\n\r\nよろしいですか？")
+                                     .arg(m_savedOwner))) {
                     m_lvwSelOwner->setCurrentItem(found);
                     NextPage(true);
                 }
             } else {
-                showInformation(this, QStringLiteral("「%1」が見つかりませんでした。\r\n\r\n発注機関を再設定してください。")
-                                          .arg(m_savedOwner));
+                showInformation(
+                    this,
+                    QStringLiteral("「%1」が見つかりませんでした。\r\n\r\n発注機関を再設定してください。")
+                        .arg(m_savedOwner));
             }
         }
     }

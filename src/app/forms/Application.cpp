@@ -7,7 +7,6 @@
 #include "framework/Fonts.h"
 #include "framework/QtRegistry.h"
 #include "inspection/InspectData.h"
-#include "inspection/InspectData.h"
 #include "inspection/SystemSettings.h"
 #include "model/ChangeEvents.h"
 #include "model/Pump.h"

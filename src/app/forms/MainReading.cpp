@@ -15,7 +15,6 @@
 #include "framework/Modal.h"
 #include "framework/MultiFormContainer.h"
 #include "framework/Services.h"
-#include "inspection/InspectData.h"
 #include "framework/ViewBase.h"
 #include "inspection/InspectData.h"
 #include "model/ChangeEvents.h"
@@ -46,7 +45,9 @@ namespace veritan {
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 // Standards whose deliverables may carry binder information.
 bool isBinderKind(std::uint8_t kind) {
@@ -75,7 +76,9 @@ std::optional<fs::path> fileInFolder(const std::string& folder, const std::strin
     return PathResolver(folder).resolve(name);
 }
 
-fs::path workFile(const std::string& name) { return WorkFolder() / name; }
+fs::path workFile(const std::string& name) {
+    return WorkFolder() / name;
+}
 
 // The wait cursor for the duration of a scope; it can be lifted while a question is asked.
 class Hourglass {
@@ -269,8 +272,10 @@ bool TfrmMain::askNextMedium(int number, std::string& dataRoot) {
     bool accepted = false;
     for (;;) {
         const MsgButton b = showMessage(
-            this, {MsgKind::Confirmation, QString::number(number) + QStringLiteral(" 枚目のメディアをセットしてください。"),
-                   {MsgButton::Ok, MsgButton::Cancel, MsgButton::Custom}, MsgButton::Ok,
+            this, {MsgKind::Confirmation,
+                   QString::number(number) + QStringLiteral(" 枚目のメディアをセットしてください。"),
+                   {MsgButton::Ok, MsgButton::Cancel, MsgButton::Custom},
+                   MsgButton::Ok,
                    QStringLiteral("フォルダ選択")});
         if (b == MsgButton::Ok) {
             accepted = true;
@@ -299,7 +304,9 @@ bool TfrmMain::askNextMedium(int number, std::string& dataRoot) {
         if (showMessage(this, {MsgKind::Warning,
                                QStringLiteral("全てのメディアが読み込まれていません。\r\n\r\n"
                                               "このメディア以降のデータ読み込みを中止しますか？"),
-                               {MsgButton::Yes, MsgButton::No}, MsgButton::No, {}}) == MsgButton::Yes)
+                               {MsgButton::Yes, MsgButton::No},
+                               MsgButton::No,
+                               {}}) == MsgButton::Yes)
             break;
     }
     InspectData().DataInfo().DataPath = withTrailingSeparator(dataRoot);
@@ -327,10 +334,13 @@ void TfrmMain::RefreshCommand() {
     const TDriveQuery& drives = SystemDrives();
     if (drives.IsRemovable(info.DataPath)) {
         while (drives.FreeSpace(info.DataPath) < 0) {
-            if (showMessage(this, {MsgKind::Warning,
-                                   QStringLiteral("メディアが挿入されていないか、デバイスの準備ができていません。\r\n"
-                                                  "メディアを確認してください。"),
-                                   {MsgButton::Abort, MsgButton::Retry}, MsgButton::Retry, {}}) == MsgButton::Abort)
+            if (showMessage(
+                    this, {MsgKind::Warning,
+                           QStringLiteral("メディアが挿入されていないか、デバイスの準備ができていません。\r\n"
+                                          "メディアを確認してください。"),
+                           {MsgButton::Abort, MsgButton::Retry},
+                           MsgButton::Retry,
+                           {}}) == MsgButton::Abort)
                 return finish();
         }
     } else {
@@ -407,7 +417,8 @@ void TfrmMain::ImportBinderCommand() {
         return;
     QString chosen;
     for (;;) {
-        QFileDialog dialog(this, QStringLiteral("バインダ情報ファイル取り込み"), qs(InspectData().DataInfo().DataPath));
+        QFileDialog dialog(this, QStringLiteral("バインダ情報ファイル取り込み"),
+                           qs(InspectData().DataInfo().DataPath));
         dialog.setObjectName(QStringLiteral("dlgOpenBinder"));
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilter(QStringLiteral("バインダ情報ファイル(*.XML *.xml)"));
@@ -506,9 +517,10 @@ void TfrmMain::showMergedNotice() {
     if (!p.has_filename())
         p = p.parent_path();
     const QString last = qs(p.filename().string());
-    showInformation(this, QStringLiteral("結合した成果品データが以下のフォルダに保存されています。\r\n'%1'\r\n\r\n"
-                                         "結合したデータが不必要な場合は、検査終了後に '%2' フォルダを削除してください。")
-                              .arg(qs(root), last));
+    showInformation(
+        this, QStringLiteral("結合した成果品データが以下のフォルダに保存されています。\r\n'%1'\r\n\r\n"
+                             "結合したデータが不必要な場合は、検査終了後に '%2' フォルダを削除してください。")
+                  .arg(qs(root), last));
 }
 
 } // namespace veritan

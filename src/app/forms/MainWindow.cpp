@@ -8,11 +8,10 @@
 #include "forms/TitleSplash.h"
 #include "framework/FormControl.h"
 #include "framework/Messages.h"
+#include "framework/Modal.h"
 #include "framework/MultiFormContainer.h"
 #include "framework/RuleSplitter.h"
 #include "framework/Services.h"
-#include "inspection/InspectData.h"
-#include "framework/Modal.h"
 #include "framework/Shell.h"
 #include "framework/ViewBase.h"
 #include "inspection/InspectData.h"
@@ -67,7 +66,9 @@ private:
     QPointer<TfrmMain> m_window;
 };
 
-QIcon toolIcon(const char* name) { return QIcon(QStringLiteral(":/veritan/%1.png").arg(QLatin1String(name))); }
+QIcon toolIcon(const char* name) {
+    return QIcon(QStringLiteral(":/veritan/%1.png").arg(QLatin1String(name)));
+}
 
 } // namespace
 
@@ -242,7 +243,8 @@ void TfrmMain::createActions() {
 
     connect(m_miInspectState, &QAction::triggered, this, [this](bool checked) {
         SystemSettings().ShowInspectState = checked;
-        const bool infoView = (m_views[1] && m_views[1]->isVisible()) || (m_views[5] && m_views[5]->isVisible());
+        const bool infoView =
+            (m_views[1] && m_views[1]->isVisible()) || (m_views[5] && m_views[5]->isVisible());
         m_pnlInspectState->setVisible(checked && !infoView && m_dataLoaded);
     });
     auto viewState = [this] { SystemSettings().ExcecInspectState = m_miViewStateSet->isChecked(); };
@@ -413,7 +415,8 @@ void TfrmMain::createToolBar() {
     m_tlb->addAction(m_tbnBooks);
     m_tlb->addSeparator();
     m_tlb->addAction(m_tbnExit);
-    for (QAction* a : {m_tbnRefresh, m_tbnPhoto, m_tbnSearch, m_tbnCheck, m_tbnHistory, m_tbnBooks, m_tbnExit})
+    for (QAction* a :
+         {m_tbnRefresh, m_tbnPhoto, m_tbnSearch, m_tbnCheck, m_tbnHistory, m_tbnBooks, m_tbnExit})
         fixSize(a);
 }
 
@@ -447,15 +450,19 @@ void TfrmMain::loadSettings() {
 
 void TfrmMain::saveSettings() {
     m_exRg->WriteInteger("PANEL_LEFT_WIDTH", m_pnlLeft->width());
-    const int bottom = m_pnlBottom->isVisible() ? m_pnlBottom->height()
-                                                : m_pnlBottom->property("designHeight").toInt();
+    const int bottom =
+        m_pnlBottom->isVisible() ? m_pnlBottom->height() : m_pnlBottom->property("designHeight").toInt();
     m_exRg->WriteInteger("PANEL_BOTTOM_HEIGHT", bottom);
     m_exRg->WriteString("CHECK_SYSTEM_EXE_NAME", m_checkSystemExeName.toStdString());
     m_exRg->WriteBool("IS_THUMB_VIEW", m_miThumb->isChecked());
 }
 
-QSplitter* TfrmMain::splLeft() const { return m_splLeft; }
-QSplitter* TfrmMain::splBottom() const { return m_splBottom; }
+QSplitter* TfrmMain::splLeft() const {
+    return m_splLeft;
+}
+QSplitter* TfrmMain::splBottom() const {
+    return m_splBottom;
+}
 
 TfrmViewBase* TfrmMain::view(std::uint8_t viewType) const {
     return viewType < m_views.size() ? m_views[viewType] : nullptr;
@@ -508,7 +515,9 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TfrmMain::keyPressEvent(QKeyEvent* event) { QMainWindow::keyPressEvent(event); }
+void TfrmMain::keyPressEvent(QKeyEvent* event) {
+    QMainWindow::keyPressEvent(event);
+}
 
 void TfrmMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
@@ -529,7 +538,8 @@ void TfrmMain::resizeEvent(QResizeEvent* event) {
 // ---- layout rules --------------------------------------------------------------------------------
 
 bool TfrmMain::canResizeLeft(int newWidth) const {
-    return newWidth >= kLeftMinimum && m_pnlBase->width() - m_splLeft->handleWidth() - newWidth >= kRightMinimum;
+    return newWidth >= kLeftMinimum &&
+           m_pnlBase->width() - m_splLeft->handleWidth() - newWidth >= kRightMinimum;
 }
 
 bool TfrmMain::canResizeBottom(int newHeight) const {
@@ -550,7 +560,9 @@ void TfrmMain::adjustBottomPanel() {
 
 // ---- view choice ---------------------------------------------------------------------------------
 
-bool TfrmMain::thumbnailMode() const { return m_miThumb->isChecked(); }
+bool TfrmMain::thumbnailMode() const {
+    return m_miThumb->isChecked();
+}
 
 void TfrmMain::setListMode(bool thumbnails) {
     m_miThumb->setChecked(thumbnails);
@@ -622,8 +634,8 @@ void TfrmMain::applyViewVisibility(std::uint8_t n, bool fromSelection) {
 // ---- command state -------------------------------------------------------------------------------
 
 void TfrmMain::setCommandsEnabled(bool enabled) {
-    for (QAction* a : {m_miRefresh, m_miBinder, m_tbnRefresh, m_tbnPhoto, m_tbnSearch, m_tbnCheck, m_tbnHistory,
-                       m_tbnBooks})
+    for (QAction* a : {m_miRefresh, m_miBinder, m_tbnRefresh, m_tbnPhoto, m_tbnSearch, m_tbnCheck,
+                       m_tbnHistory, m_tbnBooks})
         a->setEnabled(enabled);
     m_tbnView->setEnabled(enabled);
     m_miView->menuAction()->setEnabled(enabled);
@@ -646,8 +658,12 @@ void TfrmMain::setCommandsEnabled(bool enabled) {
 
 // ---- bottom pages --------------------------------------------------------------------------------
 
-void TfrmMain::SearchCommand() { openBottomPage(0); }
-void TfrmMain::HistoryCommand() { openBottomPage(1); }
+void TfrmMain::SearchCommand() {
+    openBottomPage(0);
+}
+void TfrmMain::HistoryCommand() {
+    openBottomPage(1);
+}
 
 void TfrmMain::openBottomPage(int which) {
     const TAppServices& s = TAppServices::instance();
@@ -721,12 +737,15 @@ bool TfrmMain::askUnsavedHistory() {
     return confirmSaveHistory(
         SystemSettings(), data.History(),
         [this] {
-            const MsgButton b = showMessage(this, {MsgKind::Confirmation, QString::fromUtf8(SaveHistoryQuestion.data(),
-                                                                                            SaveHistoryQuestion.size()),
-                                                   {MsgButton::Yes, MsgButton::No, MsgButton::Cancel},
-                                                   MsgButton::Yes,
-                                                   {}});
-            return b == MsgButton::Yes ? TSaveAnswer::Yes : b == MsgButton::No ? TSaveAnswer::No : TSaveAnswer::Cancel;
+            const MsgButton b =
+                showMessage(this, {MsgKind::Confirmation,
+                                   QString::fromUtf8(SaveHistoryQuestion.data(), SaveHistoryQuestion.size()),
+                                   {MsgButton::Yes, MsgButton::No, MsgButton::Cancel},
+                                   MsgButton::Yes,
+                                   {}});
+            return b == MsgButton::Yes  ? TSaveAnswer::Yes
+                   : b == MsgButton::No ? TSaveAnswer::No
+                                        : TSaveAnswer::Cancel;
         },
         [this] {
             const auto& exportOnExit = TAppServices::instance().exportHistoryOnExit;
@@ -743,7 +762,8 @@ void TfrmMain::DataCheckCommand() {
         if (attempt == 1)
             return;
         if (!m_checkSystemExeName.isEmpty() &&
-            !confirmYesNo(this, QStringLiteral("チェック用ソフトが起動できませんでした。\r\r設定画面を開きますか？")))
+            !confirmYesNo(
+                this, QStringLiteral("チェック用ソフトが起動できませんでした。\r\r設定画面を開きますか？")))
             return;
         CheckSettingCommand();
     }

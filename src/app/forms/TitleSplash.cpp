@@ -46,7 +46,9 @@ void TfrmEdlTitleSplash::start() {
     m_timer = startTimer(50);
 }
 
-bool TfrmEdlTitleSplash::showing() { return !current().isNull() && current()->isVisible(); }
+bool TfrmEdlTitleSplash::showing() {
+    return !current().isNull() && current()->isVisible();
+}
 
 void TfrmEdlTitleSplash::timerEvent(QTimerEvent* event) {
     if (event->timerId() != m_timer)

@@ -10,12 +10,12 @@ namespace {
 
 // Installed faces tried in order; the first one present wins, the rest stay as fallbacks.
 const QStringList kProportionalFaces = {QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAPGothic"),
-                                        QStringLiteral("IPAexGothic"), QStringLiteral("VL PGothic"),
-                                        QStringLiteral("TakaoPGothic"), QStringLiteral("Meiryo"),
+                                        QStringLiteral("IPAexGothic"),      QStringLiteral("VL PGothic"),
+                                        QStringLiteral("TakaoPGothic"),     QStringLiteral("Meiryo"),
                                         QStringLiteral("MS PGothic")};
-const QStringList kFixedFaces = {QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("IPAGothic"),
-                                 QStringLiteral("VL Gothic"), QStringLiteral("TakaoGothic"),
-                                 QStringLiteral("MS Gothic"), QStringLiteral("Noto Sans CJK JP")};
+const QStringList kFixedFaces = {
+    QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("IPAGothic"), QStringLiteral("VL Gothic"),
+    QStringLiteral("TakaoGothic"),           QStringLiteral("MS Gothic"), QStringLiteral("Noto Sans CJK JP")};
 
 QStringList installedFirst(const QStringList& faces) {
     const QStringList families = QFontDatabase::families();

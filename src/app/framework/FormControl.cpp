@@ -42,7 +42,8 @@ QRect availableArea(const QWidget* w) {
 }
 
 bool isSizeable(const QWidget* w) {
-    return w->minimumSize() != w->maximumSize() && !w->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint);
+    return w->minimumSize() != w->maximumSize() &&
+           !w->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint);
 }
 
 // Reads the five values; nothing when one of the position values is missing or not a number.
@@ -120,8 +121,7 @@ int roundToStep(int extent, int minimum, int step, int scrollBar) {
 }
 
 TFormControl::TFormControl(QWidget* window, const QString& windowName)
-    : QObject(window), m_window(window),
-      m_store(CreateExtRegistry("WinPos\\" + windowName.toStdString())) {
+    : QObject(window), m_window(window), m_store(CreateExtRegistry("WinPos\\" + windowName.toStdString())) {
     m_minWidth = window->width();
     m_minHeight = window->height();
     window->installEventFilter(this);
@@ -143,9 +143,13 @@ void TFormControl::SetMaxClientSize(int width, int height) {
         m_window->setMaximumSize(width > 0 ? width : QWIDGETSIZE_MAX, height > 0 ? height : QWIDGETSIZE_MAX);
 }
 
-bool TFormControl::sizeable() const { return m_window && isSizeable(m_window); }
+bool TFormControl::sizeable() const {
+    return m_window && isSizeable(m_window);
+}
 
-QRect TFormControl::screenArea() const { return availableArea(m_window); }
+QRect TFormControl::screenArea() const {
+    return availableArea(m_window);
+}
 
 bool TFormControl::restore() {
     if (!m_window)

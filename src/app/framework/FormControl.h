@@ -4,16 +4,15 @@
 
 #include "base/SettingsStore.h"
 
+#include <QAbstractScrollArea>
 #include <QObject>
 #include <QPointer>
-#include <QAbstractScrollArea>
 #include <QRect>
 
 #include <functional>
 #include <memory>
 
 class QWidget;
-
 
 namespace veritan {
 

@@ -67,7 +67,9 @@ MsgButton escapeAnswer(const QList<MsgButton>& buttons) {
 
 } // namespace
 
-QString crlf() { return QStringLiteral("\r\n"); }
+QString crlf() {
+    return QStringLiteral("\r\n");
+}
 
 MessageHook setMessageHook(MessageHook h) {
     MessageHook old = std::move(hook());
@@ -134,8 +136,11 @@ void showError(QWidget* parent, const QString& text) {
 }
 
 bool confirmYesNo(QWidget* parent, const QString& text, bool defaultNo) {
-    return showMessage(parent, {MsgKind::Confirmation, text, {MsgButton::Yes, MsgButton::No},
-                                defaultNo ? MsgButton::No : MsgButton::Yes, {}}) == MsgButton::Yes;
+    return showMessage(parent, {MsgKind::Confirmation,
+                                text,
+                                {MsgButton::Yes, MsgButton::No},
+                                defaultNo ? MsgButton::No : MsgButton::Yes,
+                                {}}) == MsgButton::Yes;
 }
 
 } // namespace veritan

@@ -43,7 +43,9 @@ void ReleasePartForm(TForm* form) {
 }
 
 namespace {
-bool isForm(const QWidget* w) { return qobject_cast<const TForm*>(w) != nullptr || w->isWindow(); }
+bool isForm(const QWidget* w) {
+    return qobject_cast<const TForm*>(w) != nullptr || w->isWindow();
+}
 } // namespace
 
 QWidget* HostView(const QWidget* partForm, int n) {
@@ -95,7 +97,9 @@ void TFocusEventHandler::SetFocusTarget(std::function<void()> method, QObject* o
     m_object = object;
 }
 
-bool TFocusEventHandler::hasTarget() const { return m_method && !m_object.isNull(); }
+bool TFocusEventHandler::hasTarget() const {
+    return m_method && !m_object.isNull();
+}
 
 bool TFocusEventHandler::callTarget() {
     if (!hasTarget())

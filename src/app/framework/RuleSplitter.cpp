@@ -8,7 +8,9 @@ TRuleSplitter::TRuleSplitter(Qt::Orientation orientation, QWidget* parent) : QSp
     setChildrenCollapsible(false);
 }
 
-QSplitterHandle* TRuleSplitter::createHandle() { return new TRuleSplitterHandle(orientation(), this); }
+QSplitterHandle* TRuleSplitter::createHandle() {
+    return new TRuleSplitterHandle(orientation(), this);
+}
 
 bool TRuleSplitter::tryMoveHandle(int pos) {
     auto* h = qobject_cast<TRuleSplitterHandle*>(handle(1));

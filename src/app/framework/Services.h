@@ -28,7 +28,7 @@ struct TAppServices {
     std::function<QString(QWidget* parent, const QString& current)> setUpCheckSystem;
 
     // The photo viewer.
-    std::function<QString()> locateViewer;                 // full path, or empty when there is none
+    std::function<QString()> locateViewer; // full path, or empty when there is none
     std::function<bool(const QString& path)> viewerVersionOK;
     std::function<bool()> findViewerWindow;
     std::function<void()> activateViewer;

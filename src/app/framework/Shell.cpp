@@ -62,9 +62,12 @@ TOpenResult openWithAssociatedProgram(QWidget* parent, const QString& path) {
         // Without a registered handler for the file's type there is no program to hand it to.
         const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
         if (type.isDefault() && !opener()) {
-            showInformation(parent, QStringLiteral("指定されたファイル '") + info.fileName() +
-                                        QStringLiteral("' を開くことのできるアプリケーションが見つかりません。\r\r"
-                                                       "必要なアプリケーションのインストールを行った後に、この操作を行って下さい。"));
+            showInformation(
+                parent,
+                QStringLiteral("指定されたファイル '") + info.fileName() +
+                    QStringLiteral(
+                        "' を開くことのできるアプリケーションが見つかりません。\r\r"
+                        "必要なアプリケーションのインストールを行った後に、この操作を行って下さい。"));
             return TOpenResult::NoAssociation;
         }
         opened = openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
@@ -78,12 +81,20 @@ TOpenResult openWithAssociatedProgram(QWidget* parent, const QString& path) {
     return TOpenResult::Failed;
 }
 
-QString helpPageOf(int context) { return QStringLiteral("topic%1.html").arg(context); }
+QString helpPageOf(int context) {
+    return QStringLiteral("topic%1.html").arg(context);
+}
 
-bool showHelpContents(QWidget* parent) { return openHelpPage(parent, QStringLiteral("index.html")); }
+bool showHelpContents(QWidget* parent) {
+    return openHelpPage(parent, QStringLiteral("index.html"));
+}
 
-bool showHelpIndex(QWidget* parent) { return openHelpPage(parent, QStringLiteral("keywords.html")); }
+bool showHelpIndex(QWidget* parent) {
+    return openHelpPage(parent, QStringLiteral("keywords.html"));
+}
 
-bool showHelpContext(QWidget* parent, int context) { return openHelpPage(parent, helpPageOf(context)); }
+bool showHelpContext(QWidget* parent, int context) {
+    return openHelpPage(parent, helpPageOf(context));
+}
 
 } // namespace veritan

@@ -7,8 +7,7 @@
 
 namespace veritan {
 
-TfrmViewBase::TfrmViewBase(QWidget* parent)
-    : TForm(parent), m_exRg(CreateExtRegistry("frmEdlDocView")) {
+TfrmViewBase::TfrmViewBase(QWidget* parent) : TForm(parent), m_exRg(CreateExtRegistry("frmEdlDocView")) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -28,7 +27,9 @@ void TfrmViewBase::formCreate() {
     CreateParts();
 }
 
-void TfrmViewBase::formDestroy() { ReleaseParts(); }
+void TfrmViewBase::formDestroy() {
+    ReleaseParts();
+}
 
 void TfrmViewBase::showEvent(QShowEvent* event) {
     TForm::showEvent(event);

@@ -20,7 +20,9 @@ constexpr int kImgFolderSelected = 2;
 constexpr int kImgBinder = 3;
 constexpr int kImgBinderSelected = 4;
 
-QIcon nodeImage(int index) { return QIcon(QStringLiteral(":/veritan/tree%1.png").arg(index)); }
+QIcon nodeImage(int index) {
+    return QIcon(QStringLiteral(":/veritan/tree%1.png").arg(index));
+}
 
 // One icon with a normal and a selected picture, as the tree list shows them.
 QIcon nodeIcon(int normal, int selected) {
@@ -84,7 +86,8 @@ TfrmEdlTreeView::TfrmEdlTreeView(QWidget* parent) : TForm(parent) {
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("trlEdl"));
     m_tree->setColumnCount(3);
-    m_tree->setHeaderLabels({QStringLiteral("名称"), QStringLiteral("書類数"), QStringLiteral("指摘あり書類数")});
+    m_tree->setHeaderLabels(
+        {QStringLiteral("名称"), QStringLiteral("書類数"), QStringLiteral("指摘あり書類数")});
     m_tree->setFont(uiFont(15));
     m_tree->header()->setFont(uiFont(12));
     m_tree->setIconSize(QSize(20, 20));
@@ -105,7 +108,8 @@ TfrmEdlTreeView::TfrmEdlTreeView(QWidget* parent) : TForm(parent) {
     // The selection is hidden while the tree does not have the focus.
     QPalette pal = m_tree->palette();
     pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Inactive, QPalette::Base));
-    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Inactive, QPalette::Text));
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                 pal.color(QPalette::Inactive, QPalette::Text));
     m_tree->setPalette(pal);
     layout->addWidget(m_tree);
 
@@ -183,7 +187,8 @@ void TfrmEdlTreeView::addNodes(TCustomEntity* entity, QTreeWidgetItem* parentIte
         const bool isTop = p.parent == nullptr;
         if (TEdlFolder* folder = asFolder(p.entity)) {
             item->setText(colName, QString::fromStdString(folder->GetDisplayName()));
-            item->setIcon(colName, isTop ? nodeImage(kImgConstruction) : nodeIcon(kImgFolder, kImgFolderSelected));
+            item->setIcon(colName,
+                          isTop ? nodeImage(kImgConstruction) : nodeIcon(kImgFolder, kImgFolderSelected));
         } else {
             item->setText(colName, QString::fromStdString(p.entity->Name));
             item->setIcon(colName, nodeIcon(kImgBinder, kImgBinderSelected));

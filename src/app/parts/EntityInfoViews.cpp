@@ -2,7 +2,6 @@
 
 #include "base/ProgramFolders.h"
 #include "framework/Fonts.h"
-#include "inspection/InspectData.h"
 #include "framework/TitlePanel.h"
 #include "inspection/InspectData.h"
 #include "inspection/OutPutInfo.h"
@@ -22,7 +21,9 @@ namespace veritan {
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 // Tells an entity information view about the selections it follows.
 class TEntityObserverChangeEventHandlerEIV : public TModelChangeEventHandler {
@@ -147,7 +148,8 @@ bool TfrmEdlIndexInfoView::entitySelected(TCustomEntity* entity) {
     if (dynamic_cast<TConstructionFolder*>(entity)) {
         m_imgInfo->show();
         m_imgInfo2->hide();
-        m_title->setCaption(QStringLiteral("　　　") + qs(cutToCp932Bytes(nameElement, 4)) + QStringLiteral("情報"));
+        m_title->setCaption(QStringLiteral("　　　") + qs(cutToCp932Bytes(nameElement, 4)) +
+                            QStringLiteral("情報"));
         m_lblKoji1->setText(qs(nameElement) + QStringLiteral("："));
         m_constructionName.clear();
         if (!nameElement.empty()) {

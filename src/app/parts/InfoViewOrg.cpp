@@ -28,9 +28,12 @@ const QColor kCategoryBack(170, 193, 255);
 const QColor kHeaderBack(230, 242, 255);
 
 const THituyoInfo kHituyo[7] = {
-    {QColor(255, 0, 0), Qt::white, QStringLiteral("◎")},      {QColor(153, 204, 255), Qt::white, QStringLiteral("◎")},
-    {QColor(0, 128, 255), Qt::white, QStringLiteral("○")},    {QColor(153, 204, 255), Qt::white, QStringLiteral("○")},
-    {QColor(255, 255, 192), Qt::black, QStringLiteral("△")}, {QColor(255, 0, 0), Qt::white, QStringLiteral("☆")},
+    {QColor(255, 0, 0), Qt::white, QStringLiteral("◎")},
+    {QColor(153, 204, 255), Qt::white, QStringLiteral("◎")},
+    {QColor(0, 128, 255), Qt::white, QStringLiteral("○")},
+    {QColor(153, 204, 255), Qt::white, QStringLiteral("○")},
+    {QColor(255, 255, 192), Qt::black, QStringLiteral("△")},
+    {QColor(255, 0, 0), Qt::white, QStringLiteral("☆")},
     {QColor(153, 204, 255), Qt::white, QStringLiteral("☆")},
 };
 
@@ -59,7 +62,8 @@ int lineCount(const QFont& font, int width, const QString& text) {
 // Paints the rows (headers with their marks, wrapped values, category headings) and sizes them.
 class TVerticalGridDelegate : public QStyledItemDelegate {
 public:
-    TVerticalGridDelegate(TfrmInfoViewOrg* form, QTreeWidget* grid) : QStyledItemDelegate(grid), m_form(form), m_grid(grid) {}
+    TVerticalGridDelegate(TfrmInfoViewOrg* form, QTreeWidget* grid)
+        : QStyledItemDelegate(grid), m_form(form), m_grid(grid) {}
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const QFontMetrics fm(option.font);
@@ -71,7 +75,8 @@ public:
             const QRect full(r.left(), r.top(), m_grid->viewport()->width() - r.left(), r.height());
             p->fillRect(full, empty ? QApplication::palette().color(QPalette::Button) : kCategoryBack);
             p->setPen(empty ? QApplication::palette().color(QPalette::WindowText) : QColor(Qt::black));
-            p->drawText(full.adjusted(2, 0, -2, 0), Qt::AlignCenter | Qt::TextWordWrap, index.data().toString());
+            p->drawText(full.adjusted(2, 0, -2, 0), Qt::AlignCenter | Qt::TextWordWrap,
+                        index.data().toString());
             p->setPen(kGridLine);
             p->drawLine(full.bottomLeft(), full.bottomRight());
             p->restore();
@@ -114,12 +119,17 @@ public:
         const int valueWidth = std::max(40, m_grid->viewport()->width() - headerWidth);
         int height = 0;
         if (first.data(kCategoryRole).toBool()) {
-            height = lineCount(option.font, headerWidth + valueWidth - 4, first.data().toString()) * lineHeight + 3;
+            height =
+                lineCount(option.font, headerWidth + valueWidth - 4, first.data().toString()) * lineHeight +
+                3;
         } else {
             const int markWidth = lineHeight + 6;
-            const int caption = lineCount(option.font, headerWidth - markWidth - 4, first.data().toString()) * lineHeight + 3;
+            const int caption =
+                lineCount(option.font, headerWidth - markWidth - 4, first.data().toString()) * lineHeight + 3;
             const int value =
-                lineCount(option.font, valueWidth - 4, index.siblingAtColumn(1).data().toString()) * lineHeight + 3;
+                lineCount(option.font, valueWidth - 4, index.siblingAtColumn(1).data().toString()) *
+                    lineHeight +
+                3;
             height = std::max(caption, value);
         }
         return {index.column() == 0 ? headerWidth : valueWidth, height + 1};
@@ -132,7 +142,9 @@ private:
 
 } // namespace
 
-const THituyoInfo& HituyoInfo(int necessity) { return kHituyo[std::clamp(necessity, 0, 6)]; }
+const THituyoInfo& HituyoInfo(int necessity) {
+    return kHituyo[std::clamp(necessity, 0, 6)];
+}
 
 std::uint8_t NecessityOfNeed(std::uint8_t need) {
     switch (need) {
@@ -161,7 +173,9 @@ TGridRow* TRowType::CreateRow(QTreeWidget* grid, TGridRow* parent) const {
     return row;
 }
 
-void TEdlRowType::InitRow(TGridRow* row) const { row->setText(0, Description()); }
+void TEdlRowType::InitRow(TGridRow* row) const {
+    row->setText(0, Description());
+}
 
 void TLabelRowType::InitRow(TGridRow* row) const {
     TEditorRowType::InitRow(row);
@@ -234,7 +248,9 @@ TfrmInfoViewOrg::TfrmInfoViewOrg(QWidget* parent) : TForm(parent) {
 
 TfrmInfoViewOrg::~TfrmInfoViewOrg() = default;
 
-bool TfrmInfoViewOrg::isCategoryRow(const TGridRow* row) { return row && row->data(0, kCategoryRole).toBool(); }
+bool TfrmInfoViewOrg::isCategoryRow(const TGridRow* row) {
+    return row && row->data(0, kCategoryRole).toBool();
+}
 
 bool TfrmInfoViewOrg::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_grid->viewport() && event->type() == QEvent::Resize)
@@ -242,7 +258,9 @@ bool TfrmInfoViewOrg::eventFilter(QObject* watched, QEvent* event) {
     return TForm::eventFilter(watched, event);
 }
 
-void TfrmInfoViewOrg::relayoutRows() { m_grid->doItemsLayout(); }
+void TfrmInfoViewOrg::relayoutRows() {
+    m_grid->doItemsLayout();
+}
 
 void TfrmInfoViewOrg::addCategory(const TCategory& category, TGridRow* parent) {
     static const TCategoryRowType categoryRow;

@@ -9,7 +9,9 @@ TfrmIndexView::TfrmIndexView(QWidget* parent) : TfrmViewBase(parent) {
     setSettingsSection("frmIndexView");
 }
 
-void TfrmIndexView::CreateParts() { m_info = EmbedPartForm<TfrmEdlIndexInfoView>(pnlBase()); }
+void TfrmIndexView::CreateParts() {
+    m_info = EmbedPartForm<TfrmEdlIndexInfoView>(pnlBase());
+}
 
 void TfrmIndexView::ReleaseParts() {
     ReleasePartForm(m_info);
@@ -31,7 +33,9 @@ TfrmFolderInfoView::TfrmFolderInfoView(QWidget* parent) : TfrmViewBase(parent) {
     setSettingsSection("frmFolderInfoView");
 }
 
-void TfrmFolderInfoView::CreateParts() { m_info = EmbedPartForm<TfrmEdlSubFolerInfoView>(pnlBase()); }
+void TfrmFolderInfoView::CreateParts() {
+    m_info = EmbedPartForm<TfrmEdlSubFolerInfoView>(pnlBase());
+}
 
 void TfrmFolderInfoView::ReleaseParts() {
     ReleasePartForm(m_info);
