@@ -937,7 +937,9 @@ GenResult Builder::build() {
         if (!root->children.empty())
             m_management.push_back({g.path, g.dtd, root});
     }
-    if (m_opt.binder)
+    // Binder information belongs to the civil and electrical construction records.
+    const std::string& indexRef = m_layout.folders.front().ref;
+    if (m_opt.binder && (indexRef.rfind("INDEX_C@", 0) == 0 || indexRef.rfind("INDEX_EC@", 0) == 0))
         addBinder();
 
     // The index file comes last: it lists the folders that hold files.

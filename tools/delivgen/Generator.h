@@ -26,7 +26,7 @@ struct GenOptions {
     int photoWidth = 1024;
     int photoHeight = 768;
     int jpegQuality = 85;
-    bool binder = true;         // write BINDER.XML where the standard has meeting records
+    bool binder = true;         // write BINDER.XML (civil and electrical construction only)
     std::set<std::string> omit; // top-level folders left out (e.g. "BORING", "ICON")
 };
 

@@ -1,0 +1,308 @@
+// Generated deliverables and the samples, read by the program as the set-up wizard would have it read
+// them: every standard code applies to a deliverable of its family, and the samples give what their
+// management files say.
+
+#include "TestSupport.h"
+#include "delivgen/Generator.h"
+
+#include "base/ProgramFolders.h"
+#include "base/Xml.h"
+#include "inspection/InspectData.h"
+#include "model/EntityTree.h"
+#include "reading/ReadSequence.h"
+#include "reading/SetUpRules.h"
+#include "reading/XmlContainer.h"
+#include "relations/Relations.h"
+#include "standards/DataInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+namespace fs = std::filesystem;
+using namespace veritan;
+using namespace veritan::gen;
+using veritan::gen::test::TempDir;
+
+namespace {
+
+const fs::path kSamples = fs::path(VERITAN_SOURCE_DIR) / "samples";
+
+// The program data comes from the build (bin/Veritan beside this test); work files go to a temporary
+// folder.
+class ReadFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        setWorkRootForTesting(m_work.path());
+        resetWorkFolderForTesting();
+        DiscardInspectData();
+        DiscardXMLContainer();
+    }
+    void TearDown() override {
+        DiscardInspectData();
+        DiscardXMLContainer();
+        setWorkRootForTesting({});
+        resetWorkFolderForTesting();
+    }
+
+    // Reads the deliverable in root (further media in `more`) for the ministry. With several fitting
+    // standards the inspector picks `choice`, as on the wizard's standard page.
+    TConstructionFolder& read(const fs::path& root, int choice = 0, std::vector<fs::path> more = {}) {
+        TBooks candidates;
+        FindCandidateStandards(root, OwnerDataFolder(1), candidates);
+        const TBook* chosen = &candidates.Items(0);
+        for (std::size_t i = 0; i < candidates.Count(); ++i)
+            if (candidates.Items(i).Kind == choice)
+                chosen = &candidates.Items(i);
+        EXPECT_NE(chosen->Kind, 0) << "no standard fits " << root;
+        EXPECT_TRUE(XMLNameMatches(*chosen, root));
+        TReadRequest request;
+        request.DataRoot = root;
+        request.OwnerType = 1;
+        request.Book.Assign(*chosen);
+        TReadCallbacks callbacks;
+        callbacks.OnNextMedium = [more, next = std::size_t{0}](int, std::string& dataRoot) mutable {
+            if (next >= more.size())
+                return false;
+            dataRoot = more[next++].string();
+            return true;
+        };
+        ReadConstruction(InspectData(), request, callbacks);
+        return InspectData().ConstructionFolder();
+    }
+
+    TempDir m_work;
+};
+
+void walk(const TCustomEntity& entity, const std::function<void(const TCustomEntity&)>& visit) {
+    visit(entity);
+    if (auto node = dynamic_cast<const TCustomEntityNode*>(&entity))
+        for (const auto& child : node->Children)
+            walk(*child, visit);
+}
+
+std::vector<const TEdlFile*> filesBelow(const TCustomEntity& entity) {
+    std::vector<const TEdlFile*> files;
+    walk(entity, [&](const TCustomEntity& e) {
+        if (auto f = asFile(&e))
+            files.push_back(f);
+    });
+    return files;
+}
+
+std::vector<const TEdlDocument*> documentsBelow(const TCustomEntity& entity) {
+    std::vector<const TEdlDocument*> documents;
+    walk(entity, [&](const TCustomEntity& e) {
+        if (auto d = asDocument(&e))
+            documents.push_back(d);
+    });
+    return documents;
+}
+
+int countElements(pugi::xml_node node, const std::string& name) {
+    int n = 0;
+    for (auto child : node.children()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        n += child.name() == name ? 1 : countElements(child, name);
+    }
+    return n;
+}
+
+// Every file entity has a path on one of the media, and every delivered file on them is an entity,
+// except the photographs' reference drawings (the photo folder's files all lie in PIC).
+void expectEveryFileWithItsPath(const TConstructionFolder& root, const std::vector<fs::path>& media) {
+    std::set<fs::path> entityPaths;
+    for (const TEdlFile* file : filesBelow(root)) {
+        if (file->PaperDelivered)
+            continue;
+        const std::string& path = file->DeliveredFile->Path;
+        EXPECT_FALSE(path.empty()) << file->Name;
+        EXPECT_TRUE(file->DeliveredFile->Exists()) << path;
+        entityPaths.insert(fs::weakly_canonical(path));
+    }
+    for (const auto& medium : media)
+        for (const auto& entry : fs::recursive_directory_iterator(medium)) {
+            if (!entry.is_regular_file())
+                continue;
+            const std::string rel = entry.path().lexically_relative(medium).generic_string();
+            const std::string ext = rel.substr(rel.rfind('.') + 1);
+            if (ext == "DTD" || rel.rfind("PHOTO/DRA/", 0) == 0 || rel.find('/') == std::string::npos)
+                continue;
+            // Management files are read, not listed; data files named in records are entities.
+            bool management = ext == "XML" && entityPaths.count(fs::weakly_canonical(entry.path())) == 0;
+            if (!management) {
+                EXPECT_TRUE(entityPaths.count(fs::weakly_canonical(entry.path()))) << rel;
+            }
+        }
+}
+
+const TEdlFolder* folderAt(const TConstructionFolder& root, const std::vector<std::string>& names) {
+    const TEdlFolder* folder = &root;
+    for (const auto& name : names) {
+        const TEdlFolder* next = nullptr;
+        for (const auto& child : folder->Children)
+            if (auto f = asFolder(child.get());
+                f && (f->Name == name || (f->Name.empty() && f->JPNName == name)))
+                next = f;
+        if (!next)
+            return nullptr;
+        folder = next;
+    }
+    return folder;
+}
+
+} // namespace
+
+// ---- every code ----------------------------------------------------------------------------------------
+
+class EveryStandardCode : public ReadFixture, public testing::WithParamInterface<int> {};
+
+TEST_P(EveryStandardCode, AppliesToAGeneratedDeliverableOfItsFamily) {
+    const int code = GetParam();
+    TempDir dir;
+    GenOptions options;
+    options.code = code;
+    options.outDir = dir.path();
+    options.photos = 3;
+    options.documents = 2;
+    options.borings = 1;
+    options.corePhotos = 1;
+    options.photoWidth = 48;
+    options.photoHeight = 32;
+    auto generated = generateDeliverable(options);
+
+    const TConstructionFolder& root = read(dir.path(), generated.mainCode);
+
+    const TBook* book = InspectData().DataInfo().Books.FindByKind(static_cast<std::uint8_t>(code));
+    ASSERT_NE(book, nullptr) << "code " << code << " was not applied";
+    EXPECT_FALSE(book->Name.empty());
+    EXPECT_FALSE(book->History.empty());
+    EXPECT_EQ(InspectData().DataInfo().Books.Items(0).Kind, generated.mainCode);
+    EXPECT_EQ(InspectData().DataInfo().OwnerName, "国土交通省");
+    expectEveryFileWithItsPath(root, {dir.path()});
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes1To74, EveryStandardCode, testing::Range(1, 75));
+
+// ---- the samples ---------------------------------------------------------------------------------------
+
+using Samples = ReadFixture;
+
+TEST_F(Samples, ConstructionGivesEveryRecordWithItsFilesTheMeetingChainAndTheBinders) {
+    const fs::path sample = kSamples / "construction";
+    const TConstructionFolder& root = read(sample);
+    EXPECT_EQ(InspectData().DataInfo().Books.Items(0).Kind, 52);
+
+    // Every record of a management file is a document of its folder (binders included).
+    struct Folder {
+        const char* name;
+        const char* file;
+        const char* record;
+    } folders[] = {
+        {"PLAN", "PLAN/PLAN.XML", "施工計画書情報"},       {"MEET", "MEET/MEET.XML", "打合せ簿情報"},
+        {"OTHRS", "OTHRS/OTHRS.XML", "その他資料情報"},    {"REGISTER", "REGISTER/REGISTER.XML", "台帳情報"},
+        {"DRAWINGF", "DRAWINGF/DRAWINGF.XML", "図面情報"}, {"PHOTO", "PHOTO/PHOTO.XML", "写真情報"}};
+    for (const auto& f : folders) {
+        const TEdlFolder* folder = root.FindFolder(f.name);
+        ASSERT_NE(folder, nullptr) << f.name;
+        int records = countElements(loadXmlFile(sample / f.file)->documentElement(), f.record);
+        EXPECT_GT(records, 0) << f.name;
+        EXPECT_EQ(static_cast<int>(documentsBelow(*folder).size()), records) << f.name;
+    }
+    EXPECT_EQ(documentsBelow(*root.FindFolder("PHOTO")).size(), 30u);
+    expectEveryFileWithItsPath(root, {sample});
+
+    // Records 1 to 4 of MEET form a chain; record 2 sees all four, upper first.
+    const TEdlDocument* second = nullptr;
+    for (const TEdlDocument* d : documentsBelow(*root.FindFolder("MEET")))
+        if (std::string(d->Node.child_value("シリアル番号")) == "2")
+            second = d;
+    ASSERT_NE(second, nullptr);
+    TRelationList chain;
+    MakeRelations(&root, const_cast<TEdlDocument&>(*second), rtMeet, chain);
+    std::vector<std::string> serials;
+    for (const TEdlDocument* d : chain)
+        serials.push_back(d->IsInvalid() ? "?" : d->Node.child_value("シリアル番号"));
+    EXPECT_EQ(serials, (std::vector<std::string>{"1", "2", "3", "4"}));
+
+    // BINDER.XML: two serial numbers and a nested binder in MEET, a file in PLAN and in OTHRS/ORG002,
+    // and a Japanese name for the free folder OTHRS/ORG001/DOC01.
+    auto binder = [&](const TCustomEntityNode* parent, const std::string& name) -> const TEdlBinder* {
+        for (const auto& child : parent->Children)
+            if (auto b = asBinder(child.get()); b && b->Name == name)
+                return b;
+        return nullptr;
+    };
+    const TEdlBinder* meet = binder(root.FindFolder("MEET"), "協議関係");
+    ASSERT_NE(meet, nullptr);
+    EXPECT_EQ(documentsBelow(*meet).size(), 3u); // two of its own, one in the nested binder
+    ASSERT_NE(binder(meet, "協議関係（添付資料）"), nullptr);
+    EXPECT_EQ(documentsBelow(*binder(meet, "協議関係（添付資料）")).size(), 1u);
+    ASSERT_NE(binder(root.FindFolder("PLAN"), "施工計画書綴"), nullptr);
+    ASSERT_NE(binder(folderAt(root, {"OTHRS", "ORG002"}), "出来形管理綴"), nullptr);
+    const TEdlFolder* named = folderAt(root, {"OTHRS", "ORG001", "DOC01"});
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->JPNName, "品質管理記録（任意）");
+}
+
+TEST_F(Samples, TheConstructionOnTwoMediaReadsAsOneWithTheMediumOfEveryFile) {
+    const fs::path media1 = kSamples / "construction-2media" / "MEDIA1";
+    const fs::path media2 = kSamples / "construction-2media" / "MEDIA2";
+    const TConstructionFolder& root = read(media1, 0, {media2});
+
+    EXPECT_EQ(InspectData().DataInfo().PhotoMedia, (std::vector<int>{1, 2}));
+    expectEveryFileWithItsPath(root, {media1, media2});
+    std::set<int> media;
+    for (const TEdlFile* file : filesBelow(root)) {
+        const fs::path path = file->DeliveredFile->Path;
+        const int expected = path.generic_string().find("/MEDIA2/") != std::string::npos ? 2 : 1;
+        EXPECT_EQ(file->DeliveredFile->MediaNo, expected) << path;
+        media.insert(file->DeliveredFile->MediaNo);
+    }
+    EXPECT_EQ(media, (std::set<int>{1, 2}));
+    EXPECT_EQ(documentsBelow(*root.FindFolder("PHOTO")).size(), 30u);
+}
+
+TEST_F(Samples, DesignGivesTheBoringsTheirCorePhotographsAndTheTestSitesTheirCategories) {
+    const fs::path sample = kSamples / "design";
+    const TConstructionFolder& root = read(sample);
+    EXPECT_EQ(InspectData().DataInfo().Books.Items(0).Kind, 57);
+    ASSERT_NE(InspectData().DataInfo().Books.FindByKind(58), nullptr);
+    expectEveryFileWithItsPath(root, {sample});
+
+    const TEdlFolder* borings = folderAt(root, {"BORING", "ボーリング"});
+    ASSERT_NE(borings, nullptr);
+    std::vector<std::string> names;
+    for (const auto& child : borings->Children)
+        if (auto f = asFolder(child.get())) {
+            names.push_back(f->Name);
+            EXPECT_EQ(filesBelow(*f).size(), 5u) << f->Name; // DATA, LOG, DRA and two core photographs
+            const TEdlFolder* cores = f->FindFolder("コア写真");
+            ASSERT_NE(cores, nullptr);
+            EXPECT_EQ(documentsBelow(*cores).size(), 2u);
+        }
+    EXPECT_EQ(names, (std::vector<std::string>{"1", "2"})); // "001" in the file, shown without zeros
+
+    struct Category {
+        const char* name;
+        std::vector<std::string> sites;
+    } categories[] = {{"当該ボーリング孔の調査", {"B-1", "B-2"}},
+                      {"既設孔の調査", {"既設孔 No.1"}},
+                      {"上記以外", {"原位置試験地点 No.1"}}};
+    for (const auto& c : categories) {
+        const TEdlFolder* category = folderAt(root, {"BORING", "TEST", c.name});
+        ASSERT_NE(category, nullptr) << c.name;
+        std::vector<std::string> sites;
+        for (const auto& child : category->Children)
+            if (auto f = asFolder(child.get())) {
+                sites.push_back(f->JPNName);
+                EXPECT_FALSE(filesBelow(*f).empty()) << f->JPNName;
+            }
+        EXPECT_EQ(sites, c.sites) << c.name;
+    }
+    EXPECT_EQ(documentsBelow(*root.FindFolder("REPORT")).size(), 3u);
+    for (const TEdlDocument* report : documentsBelow(*root.FindFolder("REPORT")))
+        EXPECT_FALSE(filesBelow(*report).empty()) << report->Name;
+}
