@@ -412,9 +412,25 @@ def main(argv=None) -> int:
     parser.add_argument("--sources", required=True, type=Path)
     parser.add_argument("--out", type=Path, help="program data folder (OwnerDat is written into it)")
     parser.add_argument("--layouts", type=Path, help="C++ source with the generator's layout table")
+    parser.add_argument("--table", action="store_true", help="print the codes as a Markdown table")
     args = parser.parse_args(argv)
     try:
         sources = load(args.sources)
+        if args.table:
+            print("| Code | Family | Entry | Routine | Name | Revision | DTD files (parents, files) |")
+            print("|---|---|---|---|---|---|---|")
+            for code in range(1, 75):
+                family, revision = sources.by_code(code)
+                where = []
+                if revision.parents:
+                    where.append("parents " + ",".join(str(p) for p in revision.parents))
+                if revision.search:
+                    where.append("with " + ",".join(revision.search))
+                if revision.fallback:
+                    where.append("any other")
+                dtds = ", ".join(revision.dtds) + (f" ({'; '.join(where)})" if where else "")
+                print(f"| {code} | {family.id} | {revision.entry or '-'} | {revision.routine} | {revision.name} "
+                      f"| {revision.history} | {dtds} |")
         if args.out:
             owner_root = args.out / "OwnerDat"
             owner_root.mkdir(parents=True, exist_ok=True)
