@@ -36,6 +36,12 @@ int CliOptions::intValue(const std::string& name, int defaultValue) const {
     return result;
 }
 
+void CliOptions::checkFlags(const std::vector<std::string>& known) const {
+    for (const auto& flag : flags)
+        if (std::find(known.begin(), known.end(), flag) == known.end())
+            throw UsageError(command + ": unknown option --" + flag);
+}
+
 CliOptions parseCommandLine(int argc, char** argv, const std::vector<std::string>& valueOptions) {
     CliOptions o;
     for (int i = 1; i < argc; ++i) {

@@ -26,6 +26,8 @@ struct CliOptions {
     std::optional<std::string> value(const std::string& name) const; // last value given
     std::vector<std::string> values(const std::string& name) const;  // every value, in order
     int intValue(const std::string& name, int defaultValue) const;   // UsageError when not an integer
+    // UsageError naming the first flag that is not among known, so a mistyped switch is never ignored.
+    void checkFlags(const std::vector<std::string>& known) const;
 };
 
 // Options that take a value; everything else starting with "--" is a flag.

@@ -2,6 +2,9 @@
 
 #include "CliOptions.h"
 #include "EntityJson.h"
+#include "HistoryCommands.h"
+#include "SearchCommands.h"
+#include "ThumbnailCommand.h"
 
 #include "Session.h"
 
@@ -33,6 +36,20 @@ const char* const kUsage =
     "  tree DIR                    the folder tree as indented text\n"
     "  info DIR --entity PATH      the management information of one entity\n"
     "  merge DIR --into PARENT     merge all media into one dated folder\n"
+    "  search DIR [--keyword K] [--file-name F] [--match-case] [--scope PATH | --all]\n"
+    "                              files found by management information and file name\n"
+    "  relations DIR --entity PATH --type meet|drawing|photo\n"
+    "                              the related documents of a document (--has-relations: only whether\n"
+    "                              it has any)\n"
+    "  history DIR [--import CSV]... [--set PATH=STATE[:COMMENT]]... [--filter 0|1|2] [--export CSV]\n"
+    "          [--inspector NAME] [--date YYYY/MM/DD] [--no-line-name] [--no-term] [--no-date]\n"
+    "          [--no-inspector]\n"
+    "                              imports and settings in the order given, then the inspection\n"
+    "                              history (STATE: 0 －, 1 検査済, 2 指摘あり)\n"
+    "  report DIR [history options] --layout\n"
+    "                              the printed history report's layout as JSON pages\n"
+    "  thumbnail FILE... --out-dir DIR [--width 120] [--height 85]\n"
+    "                              thumbnails as PPM files, one JSON line per file\n"
     "common options: --owner N, --standard CODE, --medium DIR (repeatable), --program-folder DIR\n";
 
 void applyCommonOptions(const CliOptions& options) {
@@ -205,7 +222,10 @@ int cmdMerge(const CliOptions& options) {
 int runCommandLine(int argc, char** argv) {
     try {
         CliOptions options =
-            parseCommandLine(argc, argv, {"owner", "standard", "medium", "program-folder", "entity", "into"});
+            parseCommandLine(argc, argv,
+                             {"owner", "standard", "medium", "program-folder", "entity", "into", "keyword",
+                              "file-name", "scope", "type", "import", "set", "filter", "export", "inspector",
+                              "date", "out-dir", "width", "height"});
         if (options.command.empty() || options.command == "help" || options.hasFlag("help")) {
             std::cout << kUsage;
             return options.command.empty() && !options.hasFlag("help") ? 2 : 0;
@@ -223,6 +243,16 @@ int runCommandLine(int argc, char** argv) {
             return cmdInfo(options);
         if (options.command == "merge")
             return cmdMerge(options);
+        if (options.command == "search")
+            return cmdSearch(options);
+        if (options.command == "relations")
+            return cmdRelations(options);
+        if (options.command == "history")
+            return cmdHistory(options);
+        if (options.command == "report")
+            return cmdReport(options);
+        if (options.command == "thumbnail")
+            return cmdThumbnail(options);
         throw UsageError("unknown command '" + options.command + "'");
     } catch (const UsageError& e) {
         std::cerr << "veritan-cli: " << e.what() << "\n" << kUsage;

@@ -194,4 +194,9 @@ const TCustomEntity* findEntityByPath(const TCustomEntity& root, const std::stri
     return nullptr;
 }
 
+TCustomEntity* findEntityByPath(TCustomEntity& root, const std::string& path) {
+    // The tree is ours to change; only the walk is shared with the read-only lookup.
+    return const_cast<TCustomEntity*>(findEntityByPath(static_cast<const TCustomEntity&>(root), path));
+}
+
 } // namespace veritan::cli

@@ -29,5 +29,6 @@ std::string entityPath(const TCustomEntity& entity);
 
 // First entity, depth first, whose entityPath equals path; the root for the empty path; nullptr when none.
 const TCustomEntity* findEntityByPath(const TCustomEntity& root, const std::string& path);
+TCustomEntity* findEntityByPath(TCustomEntity& root, const std::string& path);
 
 } // namespace veritan::cli
