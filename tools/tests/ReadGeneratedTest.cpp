@@ -48,9 +48,10 @@ protected:
 
     // Reads the deliverable in root (further media in `more`) for the ministry. With several fitting
     // standards the inspector picks `choice`, as on the wizard's standard page.
-    TConstructionFolder& read(const fs::path& root, int choice = 0, std::vector<fs::path> more = {}) {
+    TConstructionFolder& read(const fs::path& root, int choice = 0, std::vector<fs::path> more = {},
+                              std::uint8_t owner = 1) {
         TBooks candidates;
-        FindCandidateStandards(root, OwnerDataFolder(1), candidates);
+        FindCandidateStandards(root, OwnerDataFolder(owner), candidates);
         const TBook* chosen = &candidates.Items(0);
         for (std::size_t i = 0; i < candidates.Count(); ++i)
             if (candidates.Items(i).Kind == choice)
@@ -59,7 +60,7 @@ protected:
         EXPECT_TRUE(XMLNameMatches(*chosen, root));
         TReadRequest request;
         request.DataRoot = root;
-        request.OwnerType = 1;
+        request.OwnerType = owner;
         request.Book.Assign(*chosen);
         TReadCallbacks callbacks;
         callbacks.OnNextMedium = [more, next = std::size_t{0}](int, std::string& dataRoot) mutable {
@@ -185,6 +186,53 @@ TEST_P(EveryStandardCode, AppliesToAGeneratedDeliverableOfItsFamily) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes1To74, EveryStandardCode, testing::Range(1, 75));
+
+// ---- the other organisations --------------------------------------------------------------------------
+
+class Organisations : public ReadFixture {};
+
+TEST_F(Organisations, ReadTheCodesTheyAcceptUnderTheirOwnNamesAndNoOthers) {
+    struct Case {
+        std::uint8_t owner;
+        int code;
+        const char* ownerName;
+        const char* standardName; // nullptr: the organisation does not accept the deliverable
+    } cases[] = {
+        {2, 1, "農林水産省 農業農村整備", "工事完成図書の電子納品要領(案) 農業農村整備事業編"},
+        {2, 2, "農林水産省 農業農村整備", "設計業務等の電子納品要領(案) 農業農村整備事業編"},
+        {2, 52, "農林水産省 農業農村整備", nullptr},
+        {3, 52, "国土交通省 港湾局", "港湾工事完成図書の電子納品等要領"},
+        {3, 57, "国土交通省 港湾局", "港湾設計業務等の電子納品要領"},
+        {3, 1, "国土交通省 港湾局", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.owner) + " / " + std::to_string(c.code));
+        TempDir dir;
+        GenOptions options;
+        options.code = c.code;
+        options.outDir = dir.path();
+        options.photos = 2;
+        options.documents = 1;
+        options.photoWidth = 48;
+        options.photoHeight = 32;
+        generateDeliverable(options);
+        TBooks candidates;
+        FindCandidateStandards(dir.path(), OwnerDataFolder(c.owner), candidates);
+        if (!c.standardName) {
+            ASSERT_EQ(candidates.Count(), 1u);
+            EXPECT_EQ(candidates.Items(0).Kind, 0);
+            continue;
+        }
+        DiscardInspectData();
+        DiscardXMLContainer();
+        read(dir.path(), c.code, {}, c.owner);
+        const TDataInfo& info = InspectData().DataInfo();
+        EXPECT_EQ(info.OwnerName, c.ownerName);
+        ASSERT_FALSE(info.Books.empty());
+        EXPECT_EQ(info.Books.Items(0).Kind, c.code);
+        EXPECT_EQ(info.Books.Items(0).Name, c.standardName);
+    }
+}
 
 // ---- the samples ---------------------------------------------------------------------------------------
 
