@@ -18,7 +18,9 @@ std::string normPath(std::string_view p) {
     return out;
 }
 
-std::string keyOf(std::string_view p) { return toLowerAscii(normPath(p)); }
+std::string keyOf(std::string_view p) {
+    return toLowerAscii(normPath(p));
+}
 
 // Splits a line into tokens; double or single quotes group blanks into a token and are removed (the
 // other kind of quote stands for itself inside them).
@@ -65,7 +67,9 @@ private:
 
 } // namespace
 
-DescribedWorkstation::DescribedWorkstation() { os_.ok = true, os_.major = 10; }
+DescribedWorkstation::DescribedWorkstation() {
+    os_.ok = true, os_.major = 10;
+}
 
 DescribedWorkstation::DescribedWorkstation(const std::string& description) : DescribedWorkstation() {
     apply(description);
@@ -102,7 +106,8 @@ void DescribedWorkstation::addFolderWithParents(const std::string& path) {
 void DescribedWorkstation::applyLine(const std::vector<std::string>& t, int lineNo) {
     const auto need = [&](size_t n) {
         if (t.size() < n)
-            throw DescriptionError(format("line %d: \"%s\" needs %d values", lineNo, t[0].c_str(), int(n - 1)));
+            throw DescriptionError(
+                format("line %d: \"%s\" needs %d values", lineNo, t[0].c_str(), int(n - 1)));
     };
     // key=value options after the positional values
     const auto option = [&](size_t from, const std::string& name) -> std::optional<std::string> {
@@ -151,7 +156,8 @@ void DescribedWorkstation::applyLine(const std::vector<std::string>& t, int line
         else if (t[2] == "server")
             os.productType = 3;
         else
-            throw DescriptionError(format("line %d: \"%s\" is neither workstation nor server", lineNo, t[2].c_str()));
+            throw DescriptionError(
+                format("line %d: \"%s\" is neither workstation nor server", lineNo, t[2].c_str()));
         if (auto sp = option(3, "sp"))
             os.servicePackMajor = unsigned(toNumber(*sp, lineNo));
         os.servicePack = option(3, "spname").value_or("");
@@ -357,13 +363,27 @@ OsVersion DescribedWorkstation::osVersion() const {
     std::lock_guard lock(mutex_);
     return os_;
 }
-bool DescribedWorkstation::is64BitWindows() const { return windows64_; }
-bool DescribedWorkstation::is64BitProcess() const { return process64_; }
-std::string DescribedWorkstation::windowsFolder() const { return windowsFolder_; }
-std::string DescribedWorkstation::systemFolder() const { return systemFolder_; }
-std::string DescribedWorkstation::programFilesFolder() const { return programFiles_; }
-std::string DescribedWorkstation::commonFilesFolder() const { return commonFiles_; }
-std::string DescribedWorkstation::libraryFolder() const { return library_; }
+bool DescribedWorkstation::is64BitWindows() const {
+    return windows64_;
+}
+bool DescribedWorkstation::is64BitProcess() const {
+    return process64_;
+}
+std::string DescribedWorkstation::windowsFolder() const {
+    return windowsFolder_;
+}
+std::string DescribedWorkstation::systemFolder() const {
+    return systemFolder_;
+}
+std::string DescribedWorkstation::programFilesFolder() const {
+    return programFiles_;
+}
+std::string DescribedWorkstation::commonFilesFolder() const {
+    return commonFiles_;
+}
+std::string DescribedWorkstation::libraryFolder() const {
+    return library_;
+}
 
 std::optional<std::string> DescribedWorkstation::openGlVersion() const {
     std::lock_guard lock(mutex_);

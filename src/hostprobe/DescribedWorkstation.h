@@ -1,6 +1,7 @@
 #pragma once
 // A workstation described in a few lines of text, for tests and for the library's build on systems
-// without Windows. One statement per line, `#` starts a comment, values with blanks are quoted ("..." or '...'):
+// without Windows. One statement per line, `#` starts a comment, values with blanks are quoted ("..." or
+// '...'):
 //
 //   os 6.1 workstation sp=1 spname="Service Pack 1"   (or server; platform=1 for 9x; r2; build=N)
 //   os-error 5                                         the version record cannot be read (error code)
@@ -59,7 +60,8 @@ public:
     bool createFolder(const std::string& path) override;
     bool removeTree(const std::string& path) override;
     bool mutexExists(const std::string& name) const override;
-    bool windowExists(const std::string& className, const std::string& title, bool visibleOnly) const override;
+    bool windowExists(const std::string& className, const std::string& title,
+                      bool visibleOnly) const override;
     OsVersion osVersion() const override;
     bool is64BitWindows() const override;
     bool is64BitProcess() const override;
@@ -100,11 +102,11 @@ private:
     OsVersion os_;
     bool windows64_ = true, process64_ = false;
     std::string windowsFolder_ = "C:\\Windows", systemFolder_ = "C:\\Windows\\system32",
-                programFiles_ = "C:\\Program Files (x86)", commonFiles_ = "C:\\Program Files (x86)\\Common Files",
-                library_ = "C:\\Hostprobe";
+                programFiles_ = "C:\\Program Files (x86)",
+                commonFiles_ = "C:\\Program Files (x86)\\Common Files", library_ = "C:\\Hostprobe";
     std::map<std::string, RegValue> values_; // normalised key + "\n" + lower-case name
     std::set<std::string> keys_;
-    std::map<std::string, File> files_;         // lower-case path -> file
+    std::map<std::string, File> files_;          // lower-case path -> file
     std::map<std::string, std::string> folders_; // lower-case path -> path as written
     std::set<std::string> mutexes_;
     mutable std::vector<Window> windows_;

@@ -21,21 +21,23 @@ extern "C" {
 
 typedef void* HostprobeWindow;
 
-HOSTPROBE_EXPORT int32_t HOSTPROBE_CALL ZU_Env_Setting(HostprobeWindow, const char* baseFolder, const char* conditions,
-                                                       const char* prerequisites, const char* productNames);
+HOSTPROBE_EXPORT int32_t HOSTPROBE_CALL ZU_Env_Setting(HostprobeWindow, const char* baseFolder,
+                                                       const char* conditions, const char* prerequisites,
+                                                       const char* productNames);
 HOSTPROBE_EXPORT int32_t HOSTPROBE_CALL ZU_Env_PreSetting(HostprobeWindow, const char* baseFolder,
                                                           const char* conditions, const char* prerequisites,
                                                           const char* productNames);
-HOSTPROBE_EXPORT int32_t HOSTPROBE_CALL ZU_Env_Excel_Check(HostprobeWindow, const char* programFolder, int32_t flag);
+HOSTPROBE_EXPORT int32_t HOSTPROBE_CALL ZU_Env_Excel_Check(HostprobeWindow, const char* programFolder,
+                                                           int32_t flag);
 HOSTPROBE_EXPORT int32_t HOSTPROBE_CALL JQ_Env_Setting_EM(HostprobeWindow, const char* baseFolder);
 HOSTPROBE_EXPORT int32_t HOSTPROBE_CALL JQ_Env_Setting_AI(HostprobeWindow, const char* baseFolder,
                                                           const char* conditions, const char* prerequisites,
                                                           const char* productNames);
 HOSTPROBE_EXPORT int32_t HOSTPROBE_CALL JQ_Env_Setting_AU(HostprobeWindow, const char* baseFolder,
                                                           const char* conditions, const char* prerequisites);
-HOSTPROBE_EXPORT int32_t HOSTPROBE_CALL KV_Env_Setting(HostprobeWindow, const char* baseFolder, const char* conditions,
-                                                       const char* prerequisites, const char* productNames,
-                                                       int32_t variant);
+HOSTPROBE_EXPORT int32_t HOSTPROBE_CALL KV_Env_Setting(HostprobeWindow, const char* baseFolder,
+                                                       const char* conditions, const char* prerequisites,
+                                                       const char* productNames, int32_t variant);
 HOSTPROBE_EXPORT int32_t HOSTPROBE_CALL KV_Env_Setting_2(HostprobeWindow, const char* baseFolder,
                                                          const char* conditions, const char* prerequisites,
                                                          const char* productNames, int32_t variant);
@@ -47,7 +49,8 @@ HOSTPROBE_EXPORT int32_t HOSTPROBE_CALL Qtr_Precondition(HostprobeWindow, const 
                                                          const char* productNames);
 HOSTPROBE_EXPORT int32_t HOSTPROBE_CALL Qtr_Installs(HostprobeWindow, const char* baseFolder,
                                                      const char* prerequisites, const char* productNames);
-HOSTPROBE_EXPORT int32_t HOSTPROBE_CALL Qtr_Excel_Check(HostprobeWindow, const char* programFolder, int32_t flag);
+HOSTPROBE_EXPORT int32_t HOSTPROBE_CALL Qtr_Excel_Check(HostprobeWindow, const char* programFolder,
+                                                        int32_t flag);
 HOSTPROBE_EXPORT int32_t HOSTPROBE_CALL OB_Precondition(HostprobeWindow, const char* conditions,
                                                         const char* productNames);
 /* The missing codes; the text stays valid until the next call of this export. */

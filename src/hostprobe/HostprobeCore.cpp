@@ -61,11 +61,13 @@ MessageDialog T_Hostprobe::menuAbortedMessage() {
 MessageDialog T_Hostprobe::menuCompletedMessage() {
     MessageDialog m;
     m.lines = {"チェックが完了しました。", "ソフトを使用できる環境が整っています。", "",
-               "このプログラムを終了後、お持ちのソフトをインストールしてください。", "プログラムを終了します。"};
+               "このプログラムを終了後、お持ちのソフトをインストールしてください。",
+               "プログラムを終了します。"};
     return m;
 }
 
-T_Hostprobe::Outcome T_Hostprobe::showResult(const std::string& failed, std::string_view productNames, int mode) {
+T_Hostprobe::Outcome T_Hostprobe::showResult(const std::string& failed, std::string_view productNames,
+                                             int mode) {
     const auto has = [&](char c) { return failed.find(c) != std::string::npos; };
     if (failed.find_first_of("0CHIJ") == std::string::npos && (has('K') || has('L'))) {
         if (ui_.message(dotNet46Message()) == Answer::Ok)
@@ -75,7 +77,8 @@ T_Hostprobe::Outcome T_Hostprobe::showResult(const std::string& failed, std::str
     if (mode == 6 && failed.find_first_not_of("MN") == std::string::npos)
         return Outcome::Fail;
 
-    const auto answer = ui_.preconditionResult(buildPreconditionDialog(precondition_, failed, productNames, mode));
+    const auto answer =
+        ui_.preconditionResult(buildPreconditionDialog(precondition_, failed, productNames, mode));
     if (answer == Answer::Skip)
         if (const auto notice = skipNotice(failed, productNames, mode))
             ui_.messageBox(BoxKind::Information, BoxButtons::Ok, "情報", *notice);
@@ -118,7 +121,8 @@ void T_Hostprobe::enableDotNet35(bool wait) {
             ui_.pause(200);
     }
     if (!shown) {
-        ui_.messageBox(BoxKind::Error, BoxButtons::Ok, "エラー", "「Windows の機能」の画面を呼び出すことができませんでした。");
+        ui_.messageBox(BoxKind::Error, BoxButtons::Ok, "エラー",
+                       "「Windows の機能」の画面を呼び出すことができませんでした。");
         return;
     }
     // The user works in that window until it has closed; two looks a second apart make sure it is gone.
@@ -135,7 +139,8 @@ bool T_Hostprobe::excelCheck(const std::string& programFolder, int mode) {
     return true;
 }
 
-bool T_Hostprobe::installStep(std::string_view prerequisites, std::string_view productNames, int mode, int variant) {
+bool T_Hostprobe::installStep(std::string_view prerequisites, std::string_view productNames, int mode,
+                              int variant) {
     const auto missing = installs_.missing(prerequisites);
     if (missing.empty())
         return true;
@@ -216,7 +221,8 @@ void T_Hostprobe::testMessage(std::string_view codes, std::string_view productNa
     switch (kind) {
     case 0:
     case 1:
-        showResult(normaliseConditions(codes), kind == 0 ? std::string_view(kBasicProduct) : productNames, mode);
+        showResult(normaliseConditions(codes), kind == 0 ? std::string_view(kBasicProduct) : productNames,
+                   mode);
         break;
     case 2: {
         std::string known;
@@ -244,7 +250,8 @@ void T_Hostprobe::testMessage(std::string_view codes, std::string_view productNa
 }
 
 void T_Hostprobe::uninstallInfoClean() {
-    const auto root = pathJoin(precondition_.info().os.programFilesFolder, "InstallShield Installation Information");
+    const auto root =
+        pathJoin(precondition_.info().os.programFilesFolder, "InstallShield Installation Information");
     const char* const uninstall = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
     for (const auto& name : ws_.subFolders(root)) {
         const auto folder = pathJoin(root, name);

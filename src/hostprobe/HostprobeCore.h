@@ -20,8 +20,8 @@ public:
     bool excelCheck(const std::string& programFolder, int mode);
     bool installStep(std::string_view prerequisites, std::string_view productNames, int mode, int variant);
     bool menuMode();
-    bool silentSurvey(std::string_view conditions, std::string_view prerequisites, std::string_view productNames,
-                      bool silent);
+    bool silentSurvey(std::string_view conditions, std::string_view prerequisites,
+                      std::string_view productNames, bool silent);
 
     std::string environmentReport() const;
     void showEnvironmentReport();

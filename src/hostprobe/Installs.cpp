@@ -16,8 +16,8 @@ bool fileAtLeast(const T_Precondition_Info& env, const std::string& path, FileVe
     return v && *v >= minimum;
 }
 
-bool filesAtLeast(const T_Precondition_Info& env, const std::string& folder, const std::vector<const char*>& names,
-                  FileVersion minimum) {
+bool filesAtLeast(const T_Precondition_Info& env, const std::string& folder,
+                  const std::vector<const char*>& names, FileVersion minimum) {
     if (folder.empty())
         return false;
     for (const auto* n : names)
@@ -26,7 +26,8 @@ bool filesAtLeast(const T_Precondition_Info& env, const std::string& folder, con
     return true;
 }
 
-std::optional<std::string> machineString(const T_Precondition_Info& env, const std::string& key, const char* name) {
+std::optional<std::string> machineString(const T_Precondition_Info& env, const std::string& key,
+                                         const char* name) {
     return env.workstation().regString(Hive::Machine, RegView::Default, key, name);
 }
 
@@ -41,12 +42,14 @@ bool vstoRuntimeInstalled(const T_Precondition_Info& env) {
     return v && versionAtLeast(*v, "10.0.40303");
 }
 
-bool excelForVsto(const T_Precondition_Info& env) { return env.excel.code >= 12032 && env.excel.code <= 16064; }
+bool excelForVsto(const T_Precondition_Info& env) {
+    return env.excel.code >= 12032 && env.excel.code <= 16064;
+}
 
 // One class per prerequisite, as the table of each gives it.
-#define HP_BASE(sub, files, unattended, name, mb, min)                                                      \
+#define HP_BASE(sub, files, unattended, name, mb, min)                                                       \
     void fillBaseInfo(T_Install_Base_Info& b, const T_Precondition_Info&) const override {                   \
-        b = T_Install_Base_Info{sub, files, "", unattended, name, mb, min};                                    \
+        b = T_Install_Base_Info{sub, files, "", unattended, name, mb, min};                                  \
     }
 
 class T_BDE_Info : public T_Install_Info {
@@ -55,16 +58,17 @@ public:
     HP_BASE("BDE", "bde.exe;", "-z \"lp0=\"s\"\"", "BDE 5.2", 11.66, 1.2)
     bool applies(const T_Precondition_Info&) const override { return true; }
     bool isInstalled(const T_Precondition_Info& env) const override {
-        return fileAtLeast(env,
-                           pathJoin(env.os.programFilesFolder, "Common Files\\Borland Shared\\BDE\\bdeadmin.exe"),
-                           {5, 2, 0, 2});
+        return fileAtLeast(
+            env, pathJoin(env.os.programFilesFolder, "Common Files\\Borland Shared\\BDE\\bdeadmin.exe"),
+            {5, 2, 0, 2});
     }
 };
 
 class T_VS2010CP_Info : public T_Install_Info {
 public:
     T_VS2010CP_Info() : T_Install_Info('A') {}
-    HP_BASE("VS\\2010CP", "vcredist_x86.exe;", "/q /norestart", "Visual C++ 2010 Redistributable (32bit)", 4.76, 0.5)
+    HP_BASE("VS\\2010CP", "vcredist_x86.exe;", "/q /norestart", "Visual C++ 2010 Redistributable (32bit)",
+            4.76, 0.5)
     bool applies(const T_Precondition_Info& env) const override { return env.atLeastWorkstation(6, 0); }
     bool isInstalled(const T_Precondition_Info& env) const override {
         // The 32-bit runtime lives in the 32-bit system folder, whichever process asks.
@@ -87,8 +91,8 @@ public:
     }
     bool applies(const T_Precondition_Info& env) const override { return env.atLeastWorkstation(6, 0); }
     bool isInstalled(const T_Precondition_Info& env) const override {
-        return filesAtLeast(env, env.windows.is64 ? env.os.nativeSystemFolder : env.os.system32Folder, kRuntime2012,
-                            k2012);
+        return filesAtLeast(env, env.windows.is64 ? env.os.nativeSystemFolder : env.os.system32Folder,
+                            kRuntime2012, k2012);
     }
 };
 
@@ -104,8 +108,13 @@ class T_VSTO4LP_Info : public T_Install_Info {
 public:
     T_VSTO4LP_Info() : T_Install_Info('G') {}
     void fillBaseInfo(T_Install_Base_Info& b, const T_Precondition_Info& env) const override {
-        b = {"VSTO", env.windows.is64 ? "vstor40_LP_x64_jpn.exe;" : "vstor40_LP_x86_jpn.exe;", "", "/q",
-             "VSTO4.0 LanguagePack", 0.5, 0.3};
+        b = {"VSTO",
+             env.windows.is64 ? "vstor40_LP_x64_jpn.exe;" : "vstor40_LP_x86_jpn.exe;",
+             "",
+             "/q",
+             "VSTO4.0 LanguagePack",
+             0.5,
+             0.3};
     }
     bool applies(const T_Precondition_Info& env) const override { return excelForVsto(env); }
     bool isInstalled(const T_Precondition_Info& env) const override {
@@ -124,7 +133,8 @@ public:
     bool applies(const T_Precondition_Info&) const override { return true; }
     bool isInstalled(const T_Precondition_Info& env) const override {
         return !env.workstation()
-                    .subFolders(pathJoin(env.os.programFilesFolder, "Common Files\\Microsoft Shared\\Speech\\Platform"))
+                    .subFolders(pathJoin(env.os.programFilesFolder,
+                                         "Common Files\\Microsoft Shared\\Speech\\Platform"))
                     .empty();
     }
 };
@@ -159,8 +169,9 @@ public:
     bool isInstalled(const T_Precondition_Info& env) const override {
         if (!env.workstation().fileExists(pathJoin(env.os.systemFolder, "msi.dll")))
             return false;
-        const auto state = env.workstation().msiProductState(env.windows.is64 ? "{5FCE6D76-F5DC-37AB-B2B8-22AB8CEDB1D4}"
-                                                                              : "{9BE518E6-ECC6-35A9-88E4-87755C07200F}");
+        const auto state =
+            env.workstation().msiProductState(env.windows.is64 ? "{5FCE6D76-F5DC-37AB-B2B8-22AB8CEDB1D4}"
+                                                               : "{9BE518E6-ECC6-35A9-88E4-87755C07200F}");
         return state && *state == 5;
     }
 };
@@ -168,7 +179,8 @@ public:
 class T_VS2010CP_x64_Info : public T_Install_Info {
 public:
     T_VS2010CP_x64_Info() : T_Install_Info('L') {}
-    HP_BASE("VS\\2010CP", "vcredist_x64.exe;", "/q /norestart", "Visual C++ 2010 Redistributable (64bit)", 5.41, 0.5)
+    HP_BASE("VS\\2010CP", "vcredist_x64.exe;", "/q /norestart", "Visual C++ 2010 Redistributable (64bit)",
+            5.41, 0.5)
     bool applies(const T_Precondition_Info& env) const override { return env.atLeastWorkstation(6, 0); }
     bool isInstalled(const T_Precondition_Info& env) const override {
         return !env.windows.is64 || filesAtLeast(env, env.os.nativeSystemFolder, kRuntime2010, k2010);
@@ -178,11 +190,13 @@ public:
 class T_VS2017CP_Info : public T_Install_Info {
 public:
     T_VS2017CP_Info() : T_Install_Info('M') {}
-    HP_BASE("VS\\2017CP", "vc_redist.x86.exe;", "/q /norestart", "Visual C++ 2017 Redistributable (32bit)", 13.8, 1.0)
+    HP_BASE("VS\\2017CP", "vc_redist.x86.exe;", "/q /norestart", "Visual C++ 2017 Redistributable (32bit)",
+            13.8, 1.0)
     bool applies(const T_Precondition_Info& env) const override { return env.atLeastWorkstation(6, 1); }
     bool isInstalled(const T_Precondition_Info& env) const override {
-        const std::string key = env.windows.is64 ? "SOFTWARE\\WOW6432Node\\Microsoft\\VisualStudio\\14.0\\VC\\Runtimes\\x86"
-                                                 : "SOFTWARE\\Microsoft\\VisualStudio\\14.0\\VC\\Runtimes\\x86";
+        const std::string key =
+            env.windows.is64 ? "SOFTWARE\\WOW6432Node\\Microsoft\\VisualStudio\\14.0\\VC\\Runtimes\\x86"
+                             : "SOFTWARE\\Microsoft\\VisualStudio\\14.0\\VC\\Runtimes\\x86";
         const auto installed = env.workstation().regInt(Hive::Machine, RegView::Default, key, "Installed");
         if (installed && *installed == 0)
             return false;
@@ -295,14 +309,15 @@ std::optional<InstallConfirmDialog> T_Installs::confirmDialog(std::string_view p
     d.table.push_back("");
     d.table.push_back(padLeft("合計：", 42) + sizeText(totalMb) + minutesText(totalMinutes));
     if (mode == 0 || mode == 2 || mode == 5 || mode == 7)
-        d.footer = {"", "  必要なプログラムをインストール後、ベルナスシリーズのインストール", "  を開始します。", "",
-                    "  よろしいですか？"};
+        d.footer = {"", "  必要なプログラムをインストール後、ベルナスシリーズのインストール",
+                    "  を開始します。", "", "  よろしいですか？"};
     else if (mode == 4)
         d.footer = {"", "  必要なプログラムのインストールを開始します。", "", "  よろしいですか？"};
     return d;
 }
 
-bool T_Installs::confirm(Ui& ui, std::string_view productNames, int mode, std::string_view missingCodes) const {
+bool T_Installs::confirm(Ui& ui, std::string_view productNames, int mode,
+                         std::string_view missingCodes) const {
     const auto d = confirmDialog(productNames, mode, missingCodes);
     return d && ui.confirmInstall(*d);
 }
@@ -348,7 +363,8 @@ void T_Installs::installWithProgress(Ui& ui, Workstation& ws, std::string_view c
     bool aborted = false;
     view->setAbortHandler([&] {
         if (ui.messageBox(BoxKind::Confirmation, BoxButtons::YesNo, "確認",
-                          "環境設定プログラムのインストールを中止します。\r\n\r\nよろしいですか？") == Answer::Yes) {
+                          "環境設定プログラムのインストールを中止します。\r\n\r\nよろしいですか？") ==
+            Answer::Yes) {
             aborted = true;
             view->setAbortEnabled(false);
         }

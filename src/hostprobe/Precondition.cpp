@@ -33,9 +33,12 @@ const ProgramCode* programOf(char code) {
     return nullptr;
 }
 
-bool isWindowsCode(char code) { return std::string_view("0HCIJ").find(code) != std::string_view::npos; }
+bool isWindowsCode(char code) {
+    return std::string_view("0HCIJ").find(code) != std::string_view::npos;
+}
 
-bool speechVersionsAtLeast11(Workstation& ws, const std::string& folder, std::string_view pattern, size_t skip) {
+bool speechVersionsAtLeast11(Workstation& ws, const std::string& folder, std::string_view pattern,
+                             size_t skip) {
     for (const auto& name : ws.subFolders(folder)) {
         if (!wildcardMatch(pattern, name))
             continue;
@@ -59,7 +62,9 @@ std::string conditionNumber(char code) {
     return format("%.2d", pos == std::string_view::npos ? 0 : int(pos) + 1);
 }
 
-bool isWarning(char code) { return code == 'E' || code == 'F' || code == 'M' || code == 'N'; }
+bool isWarning(char code) {
+    return code == 'E' || code == 'F' || code == 'M' || code == 'N';
+}
 
 bool allWarnings(std::string_view codes) {
     for (char c : codes)
@@ -78,12 +83,16 @@ std::vector<std::string> productNameList(std::string_view names) {
 
 T_Precondition::T_Precondition(Workstation& ws) : info_(std::make_unique<T_Precondition_Info>(ws)) {}
 
-void T_Precondition::refresh() { info_->refresh(); }
+void T_Precondition::refresh() {
+    info_->refresh();
+}
 
 std::optional<std::pair<unsigned, unsigned>> T_Precondition::registryWindowsVersion() const {
     auto& ws = info_->workstation();
-    const auto major = ws.regInt(Hive::Machine, RegView::Default, kCurrentVersionKey, "CurrentMajorVersionNumber");
-    const auto minor = ws.regInt(Hive::Machine, RegView::Default, kCurrentVersionKey, "CurrentMinorVersionNumber");
+    const auto major =
+        ws.regInt(Hive::Machine, RegView::Default, kCurrentVersionKey, "CurrentMajorVersionNumber");
+    const auto minor =
+        ws.regInt(Hive::Machine, RegView::Default, kCurrentVersionKey, "CurrentMinorVersionNumber");
     if (major && minor)
         return std::make_pair(unsigned(*major), unsigned(*minor));
     const auto text = ws.regString(Hive::Machine, RegView::Default, kCurrentVersionKey, "CurrentVersion");
@@ -97,8 +106,8 @@ bool T_Precondition::windowsTest(char code) {
     const auto& in = *info_;
     if (!in.windows.record.ok) {
         if (!versionErrorShown_ && onWindowsVersionError)
-            onWindowsVersionError(
-                format("Windowsバージョンの取得に失敗しました。\r\nErrCode:%d", int(in.windows.record.errorCode)));
+            onWindowsVersionError(format("Windowsバージョンの取得に失敗しました。\r\nErrCode:%d",
+                                         int(in.windows.record.errorCode)));
         versionErrorShown_ = true;
         return false;
     }
@@ -149,7 +158,8 @@ bool T_Precondition::isMet(char code) {
         // Windows 10 and later ship .NET 4.6; Vista and the servers are not asked for it.
         if (in.versionBelow(6, 1) || !in.versionBelow(10, 0))
             return in.atLeastWorkstation(10, 0) || (in.windows.record.ok && in.windows.server) ||
-                   (in.atLeastWorkstation(6, 0) && in.windows.record.major == 6 && in.windows.record.minor == 0);
+                   (in.atLeastWorkstation(6, 0) && in.windows.record.major == 6 &&
+                    in.windows.record.minor == 0);
         const auto& entry = code == 'K' ? in.dnfw.framework4 : in.dnfw.framework4LanguagePack;
         return entry.installed && (entry.version[0] > 4 || (entry.version[0] == 4 && entry.version[1] >= 6));
     }
@@ -164,11 +174,12 @@ bool T_Precondition::isMet(char code) {
     }
     case 'E':
         return speechVersionsAtLeast11(
-            ws, pathJoin(in.os.programFilesFolder, "Common Files\\Microsoft Shared\\Speech\\Platform"), "*", 1);
+            ws, pathJoin(in.os.programFilesFolder, "Common Files\\Microsoft Shared\\Speech\\Platform"), "*",
+            1);
     case 'F':
-        return speechVersionsAtLeast11(ws,
-                                       pathJoin(in.os.programFilesFolder, "Common Files\\Microsoft Shared\\Speech\\Tokens"),
-                                       "TTS_MS_ja-JP_Haruka_*", 20);
+        return speechVersionsAtLeast11(
+            ws, pathJoin(in.os.programFilesFolder, "Common Files\\Microsoft Shared\\Speech\\Tokens"),
+            "TTS_MS_ja-JP_Haruka_*", 20);
     case 'M':
         return in.glMajor > 0 || in.glMinor > 0;
     case 'N':
@@ -253,13 +264,17 @@ std::vector<std::string> T_Precondition::remedy(char code, std::string_view prod
         return {"「.NET Framework3.5(.NET2.0および3.0を含む)」を有効にする必要があります。",
                 "「OK」ボタンをクリックし、画面の指示に従い操作を行ってください。"};
     case 'E':
-        return {"音声読み上げの機能を利用するには「Speech Platform Runtime」をアンインストー", "ルしてください。"};
+        return {"音声読み上げの機能を利用するには「Speech Platform Runtime」をアンインストー",
+                "ルしてください。"};
     case 'F':
-        return {"音声読み上げの機能を利用するには「Speech Text to Speech Voice」をアンインス", "トールしてください。"};
+        return {"音声読み上げの機能を利用するには「Speech Text to Speech Voice」をアンインス",
+                "トールしてください。"};
     case 'M':
     case 'N': {
         const auto names = productNameList(productNames);
-        const auto given = [&](const char* n) { return std::find(names.begin(), names.end(), n) != names.end(); };
+        const auto given = [&](const char* n) {
+            return std::find(names.begin(), names.end(), n) != names.end();
+        };
         std::string affected;
         if (given("タリス"))
             affected = "タリス";

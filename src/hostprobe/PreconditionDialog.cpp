@@ -45,19 +45,23 @@ PreconditionDialog buildPreconditionDialog(const T_Precondition& precondition, s
     for (char code : failed) {
         if (!T_Precondition::hasRow(code) || (mode == 6 && (code == 'M' || code == 'N')))
             continue;
-        d.rows.push_back({conditionNumber(code), precondition.finding(code), precondition.remedy(code, productNames)});
+        d.rows.push_back(
+            {conditionNumber(code), precondition.finding(code), precondition.remedy(code, productNames)});
     }
 
     if (allWarnings(failed)) {
         d.footer = {d.retryMode ? "継続する場合は、「スキップ」ボタンを押してください。"
                                 : "継続する場合は、「OK」ボタンを押してください。"};
     } else if (d.retryMode) {
-        d.footer = {"継続する場合は、対応後「再試行」ボタンを押してください。", "中断する場合は、「スキップ」ボタンを押してください。"};
+        d.footer = {"継続する場合は、対応後「再試行」ボタンを押してください。",
+                    "中断する場合は、「スキップ」ボタンを押してください。"};
     } else if (mode == 0 || mode == 2) {
-        d.footer = {"弊社ソフトのインストールを終了します。", "", "環境を整えた後、再度インストールを実行してください。"};
+        d.footer = {"弊社ソフトのインストールを終了します。", "",
+                    "環境を整えた後、再度インストールを実行してください。"};
     } else if (mode == 1) {
         d.footer = {"アップデートを終了します。", "",
-                    "上記問題を解消した後、ベルナスを起動し［自動アップデート］メニューより［今すぐ確認］を行ってください。"};
+                    "上記問題を解消した後、ベルナスを起動し［自動アップデート］メニューより［今すぐ確認］を行"
+                    "ってください。"};
     }
 
     std::vector<std::string> saved{"環境調査結果", ""};
@@ -74,12 +78,14 @@ PreconditionDialog buildPreconditionDialog(const T_Precondition& precondition, s
 }
 
 std::optional<std::string> skipNotice(std::string_view failed, std::string_view productNames, int mode) {
-    const bool openGl = failed.find('M') != std::string_view::npos || failed.find('N') != std::string_view::npos;
+    const bool openGl =
+        failed.find('M') != std::string_view::npos || failed.find('N') != std::string_view::npos;
     if (!isRetryMode(mode, failed) || allWarnings(failed) || (mode == 6 && openGl))
         return std::nullopt;
     const auto names = productNameList(productNames);
     const auto who = names.size() == 1 ? names[0] : std::string("弊社ソフト");
-    return who + "のインストールを終了します。" + "\r\n\r\n" + "環境を整えた後、再度インストールを実行してください。";
+    return who + "のインストールを終了します。" + "\r\n\r\n" +
+           "環境を整えた後、再度インストールを実行してください。";
 }
 
 } // namespace hostprobe

@@ -93,7 +93,9 @@ std::pair<int, int> parseOpenGlVersion(const std::optional<std::string>& text) {
     return {int(major->major), int(minor->major)};
 }
 
-T_Precondition_Info::T_Precondition_Info(Workstation& ws) : ws_(ws) { refresh(); }
+T_Precondition_Info::T_Precondition_Info(Workstation& ws) : ws_(ws) {
+    refresh();
+}
 
 bool T_Precondition_Info::atLeastWorkstation(unsigned major, unsigned minor) const {
     const auto& r = windows.record;
@@ -117,16 +119,17 @@ void T_Precondition_Info::refresh() {
     windows.name = windowsName(windows.record);
     windows.server = windows.name.find("Server") != std::string::npos || windows.name == "Windows 2000";
     windows.is64 = ws_.is64BitWindows();
-    windows.edition = ws_.regString(Hive::Machine, RegView::Default, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",
-                                    "EditionID")
+    windows.edition = ws_.regString(Hive::Machine, RegView::Default,
+                                    "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "EditionID")
                           .value_or("");
 
     os = T_OS_Info{};
     os.windowsFolder = ws_.windowsFolder();
     os.systemFolder = ws_.systemFolder();
-    os.system32Folder = windows.is64 ? ireplaceFirst(os.systemFolder, "system32", "SysWOW64") : os.systemFolder;
+    os.system32Folder =
+        windows.is64 ? ireplaceFirst(os.systemFolder, "system32", "SysWOW64") : os.systemFolder;
     // A 64-bit process sees the native folder as it is; a 32-bit one only through "Sysnative".
-    os.nativeSystemFolder = !windows.is64 ? std::string()
+    os.nativeSystemFolder = !windows.is64          ? std::string()
                             : ws_.is64BitProcess() ? os.systemFolder
                                                    : ireplaceFirst(os.systemFolder, "system32", "Sysnative");
     os.programFilesFolder = ws_.programFilesFolder();
@@ -134,9 +137,11 @@ void T_Precondition_Info::refresh() {
 
     // Windows Installer
     wi = T_WI_Info{};
-    const auto location = ws_.regString(Hive::Machine, RegView::Default,
-                                        "Software\\Microsoft\\Windows\\CurrentVersion\\Installer", "InstallerLocation");
-    wi.path = pathJoin(location && !trim(*location).empty() ? trim(*location) : os.systemFolder, "msiexec.exe");
+    const auto location =
+        ws_.regString(Hive::Machine, RegView::Default,
+                      "Software\\Microsoft\\Windows\\CurrentVersion\\Installer", "InstallerLocation");
+    wi.path =
+        pathJoin(location && !trim(*location).empty() ? trim(*location) : os.systemFolder, "msiexec.exe");
     wi.version = ws_.fileVersion(wi.path).value_or(FileVersion{});
 
     surveyExcel();
@@ -148,7 +153,9 @@ void T_Precondition_Info::refresh() {
     dnfw.folder = pathJoin(os.windowsFolder, "Microsoft.NET\\FrameWork");
     using Keys = std::vector<std::pair<std::string, const char*>>;
     const Keys fw{{k("v3.5"), "3.5.0.0"}, {k("v3.0"), "3.0.0.0"}, {k("v2.0.50727"), "2.0.0.0"}};
-    const Keys fwLp{{k("v3.5\\1041"), "3.5.0.0"}, {k("v3.0\\Setup\\1041"), "3.0.0.0"}, {k("v2.0.50727\\1041"), "2.0.0.0"}};
+    const Keys fwLp{{k("v3.5\\1041"), "3.5.0.0"},
+                    {k("v3.0\\Setup\\1041"), "3.0.0.0"},
+                    {k("v2.0.50727\\1041"), "2.0.0.0"}};
     const auto survey = [&](const Keys& keys) { return surveyDotNet(keys); };
     dnfw.framework = survey(fw);
     dnfw.frameworkLanguagePack = survey(fwLp);
@@ -159,13 +166,15 @@ void T_Precondition_Info::refresh() {
     glMajor = glMaj, glMinor = glMin;
 }
 
-DotNetEntry T_Precondition_Info::surveyDotNet(const std::vector<std::pair<std::string, const char*>>& keys) const {
+DotNetEntry
+T_Precondition_Info::surveyDotNet(const std::vector<std::pair<std::string, const char*>>& keys) const {
     for (const auto& [key, defaultVersion] : keys) {
         if (ws_.regInt(Hive::Machine, RegView::Default, key, "Install").value_or(0) != 1)
             continue;
         DotNetEntry e;
         e.installed = true;
-        e.version = versionNumbers(ws_.regString(Hive::Machine, RegView::Default, key, "Version").value_or(defaultVersion));
+        e.version = versionNumbers(
+            ws_.regString(Hive::Machine, RegView::Default, key, "Version").value_or(defaultVersion));
         e.servicePack = ws_.regInt(Hive::Machine, RegView::Default, key, "SP").value_or(0);
         return e;
     }
@@ -182,7 +191,8 @@ void T_Precondition_Info::surveyExcel() {
             clsid = ws_.regString(Hive::ClassesRoot, RegView::Default, "Excel.Application\\CLSID", "");
         if (!clsid || trim(*clsid).empty())
             return {};
-        return ws_.regString(Hive::ClassesRoot, view, "CLSID\\" + trim(*clsid) + "\\LocalServer32", "").value_or("");
+        return ws_.regString(Hive::ClassesRoot, view, "CLSID\\" + trim(*clsid) + "\\LocalServer32", "")
+            .value_or("");
     };
     auto line = commandLine(RegView::Default);
     if (trim(line).empty() && windows.is64)
@@ -203,9 +213,9 @@ void T_Precondition_Info::surveyExcel() {
                                                          {12, 7}, {14, 8}, {15, 9}, {16, 10}};
     const auto probe = [&](unsigned major, unsigned bit, RegView view) {
         for (const auto hive : {Hive::Machine, Hive::User}) {
-            const auto path = ws_.regString(hive, view,
-                                            format("Software\\Microsoft\\Office\\%.1f\\Excel\\InstallRoot", double(major)),
-                                            "Path");
+            const auto path = ws_.regString(
+                hive, view, format("Software\\Microsoft\\Office\\%.1f\\Excel\\InstallRoot", double(major)),
+                "Path");
             if (!path || trim(*path).empty())
                 continue;
             const auto v = ws_.fileVersion(pathJoin(trim(*path), "EXCEL.EXE"));

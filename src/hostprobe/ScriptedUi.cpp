@@ -9,9 +9,9 @@ namespace hostprobe {
 
 namespace {
 Answer answerOf(const std::string& word) {
-    static const std::pair<const char*, Answer> words[] = {{"ok", Answer::Ok},         {"retry", Answer::Retry},
-                                                           {"skip", Answer::Skip},     {"cancel", Answer::Cancel},
-                                                           {"yes", Answer::Yes},       {"no", Answer::No}};
+    static const std::pair<const char*, Answer> words[] = {{"ok", Answer::Ok},     {"retry", Answer::Retry},
+                                                           {"skip", Answer::Skip}, {"cancel", Answer::Cancel},
+                                                           {"yes", Answer::Yes},   {"no", Answer::No}};
     for (const auto& [w, a] : words)
         if (word == w)
             return a;
@@ -24,7 +24,9 @@ int numberOf(const std::string& s) {
     return v;
 }
 
-std::string joinLines(const std::vector<std::string>& lines) { return join(lines, "\n"); }
+std::string joinLines(const std::vector<std::string>& lines) {
+    return join(lines, "\n");
+}
 } // namespace
 
 class ScriptedProgress : public ProgressView {
@@ -57,7 +59,9 @@ public:
         ui_.pendingTicks_ = nullptr;
     }
     void setAbortHandler(std::function<void()> handler) override { abort_ = std::move(handler); }
-    void setAbortEnabled(bool enabled) override { ui_.progress.push_back(enabled ? "abort-enabled 1" : "abort-enabled 0"); }
+    void setAbortEnabled(bool enabled) override {
+        ui_.progress.push_back(enabled ? "abort-enabled 1" : "abort-enabled 0");
+    }
     void setBusyCursor(bool) override {}
     void close() override { ui_.progress.push_back("close"); }
 
@@ -68,7 +72,9 @@ private:
     std::function<void()> tick_, abort_;
 };
 
-ScriptedUi::ScriptedUi(const std::string& script) { addScript(script); }
+ScriptedUi::ScriptedUi(const std::string& script) {
+    addScript(script);
+}
 
 void ScriptedUi::addScript(const std::string& script) {
     for (const auto& raw : split(script, '\n')) {
@@ -108,7 +114,8 @@ void ScriptedUi::record(const std::string& entry) {
 
 Answer ScriptedUi::preconditionResult(const PreconditionDialog& d) {
     results.push_back(d);
-    std::string text = std::string("[result retry=") + (d.retryMode ? "1" : "0") + "]\n" + joinLines(d.header);
+    std::string text =
+        std::string("[result retry=") + (d.retryMode ? "1" : "0") + "]\n" + joinLines(d.header);
     for (const auto& row : d.rows)
         text += "\nrow " + row.number + ": " + join(row.finding, "") + " => " + join(row.remedy, " / ");
     text += "\n" + joinLines(d.footer);
@@ -133,7 +140,8 @@ Answer ScriptedUi::message(const MessageDialog& d) {
     return a;
 }
 
-Answer ScriptedUi::messageBox(BoxKind kind, BoxButtons buttons, const std::string& caption, const std::string& text) {
+Answer ScriptedUi::messageBox(BoxKind kind, BoxButtons buttons, const std::string& caption,
+                              const std::string& text) {
     boxes.push_back({kind, buttons, caption, text});
     record("[box " + caption + "]\n" + text);
     if (boxAnswers.empty())
@@ -168,7 +176,9 @@ std::unique_ptr<ProgressView> ScriptedUi::openProgress(int range) {
     return std::make_unique<ScriptedProgress>(*this);
 }
 
-void ScriptedUi::pause(unsigned ms) { pausedMs += ms; }
+void ScriptedUi::pause(unsigned ms) {
+    pausedMs += ms;
+}
 
 void ScriptedUi::waitPumping(const std::function<bool()>& done, unsigned) {
     if (pendingTicks_) {

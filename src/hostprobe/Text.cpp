@@ -43,8 +43,12 @@ std::string join(const std::vector<std::string>& parts, std::string_view sep) {
     return out;
 }
 
-static char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-static char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+static char upperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+static char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 std::string toUpperAscii(std::string_view s) {
     std::string out(s);
@@ -190,11 +194,19 @@ static std::string convert(std::string_view s, UINT from, UINT to) {
     return out;
 }
 
-std::string fromSystem(const char* s) { return s ? convert(s, CP_ACP, CP_UTF8) : std::string(); }
-std::string toSystem(std::string_view utf8) { return convert(utf8, CP_UTF8, CP_ACP); }
+std::string fromSystem(const char* s) {
+    return s ? convert(s, CP_ACP, CP_UTF8) : std::string();
+}
+std::string toSystem(std::string_view utf8) {
+    return convert(utf8, CP_UTF8, CP_ACP);
+}
 #else
-std::string fromSystem(const char* s) { return s ? std::string(s) : std::string(); }
-std::string toSystem(std::string_view utf8) { return std::string(utf8); }
+std::string fromSystem(const char* s) {
+    return s ? std::string(s) : std::string();
+}
+std::string toSystem(std::string_view utf8) {
+    return std::string(utf8);
+}
 #endif
 
 } // namespace hostprobe

@@ -7,7 +7,9 @@
 
 namespace hostprobe {
 
-std::string FileVersion::text() const { return format("%u.%u.%u.%u", major, minor, build, revision); }
+std::string FileVersion::text() const {
+    return format("%u.%u.%u.%u", major, minor, build, revision);
+}
 
 static std::optional<unsigned> number(std::string_view s) {
     const auto t = trim(s);

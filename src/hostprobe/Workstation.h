@@ -20,7 +20,7 @@ enum class ExeKind { Unknown, Bits32, Bits64 };
 // The kernel's version record.
 struct OsVersion {
     bool ok = false;
-    unsigned errorCode = 0; // the system error when the record could not be read
+    unsigned errorCode = 0;  // the system error when the record could not be read
     unsigned platformId = 2; // 1 = Windows 9x, 2 = NT
     unsigned major = 0, minor = 0, build = 0;
     unsigned productType = 1; // 1 workstation, 2 domain controller, 3 server
@@ -63,7 +63,8 @@ public:
 
     virtual bool mutexExists(const std::string& name) const = 0;
     // A top-level window with this class (empty: any) and title (empty: any); optionally visible only.
-    virtual bool windowExists(const std::string& className, const std::string& title, bool visibleOnly) const = 0;
+    virtual bool windowExists(const std::string& className, const std::string& title,
+                              bool visibleOnly) const = 0;
 
     virtual OsVersion osVersion() const = 0;
     virtual bool is64BitWindows() const = 0;

@@ -14,17 +14,19 @@ TEST(ResultDialog, HeaderByProductNamesAndMode) {
     DescribedWorkstation ws(kBareWindows7);
     T_Precondition p(ws);
     EXPECT_EQ(buildPreconditionDialog(p, "2", "ベルナス;タリス;", 0).header,
-              (Lines{"  以下のソフトを使用する環境が整っていません。", "", "  ・ベルナス", "  ・タリス", "", "",
-                     "  下記の内容を確認して、環境を整えてください。", ""}));
+              (Lines{"  以下のソフトを使用する環境が整っていません。", "", "  ・ベルナス", "  ・タリス", "",
+                     "", "  下記の内容を確認して、環境を整えてください。", ""}));
     EXPECT_EQ(buildPreconditionDialog(p, "2", "ベルナス", 1).header,
               (Lines{"  以下のソフトを使用する環境が整っていません。", "", "  ・ベルナス", "", ""}));
-    EXPECT_EQ(buildPreconditionDialog(p, "2", "", 0).header, (Lines{"  下記の内容を確認して、環境を整えてください。", "", ""}));
+    EXPECT_EQ(buildPreconditionDialog(p, "2", "", 0).header,
+              (Lines{"  下記の内容を確認して、環境を整えてください。", "", ""}));
 }
 
 TEST(ResultDialog, FooterButtonsAndSkipNotice) {
     DescribedWorkstation ws(kBareWindows7);
     T_Precondition p(ws);
-    const std::string twoMessage = "弊社ソフトのインストールを終了します。\r\n\r\n環境を整えた後、再度インストールを実行してください。";
+    const std::string twoMessage =
+        "弊社ソフトのインストールを終了します。\r\n\r\n環境を整えた後、再度インストールを実行してください。";
     struct Case {
         int mode;
         const char* failed;
@@ -33,25 +35,51 @@ TEST(ResultDialog, FooterButtonsAndSkipNotice) {
         Lines footer;
         std::optional<std::string> notice;
     } cases[] = {
-        {0, "2", "", false,
-         {"弊社ソフトのインストールを終了します。", "", "環境を整えた後、再度インストールを実行してください。"}, std::nullopt},
-        {2, "2", "", false,
-         {"弊社ソフトのインストールを終了します。", "", "環境を整えた後、再度インストールを実行してください。"}, std::nullopt},
-        {1, "2", "", false,
+        {0,
+         "2",
+         "",
+         false,
+         {"弊社ソフトのインストールを終了します。", "",
+          "環境を整えた後、再度インストールを実行してください。"},
+         std::nullopt},
+        {2,
+         "2",
+         "",
+         false,
+         {"弊社ソフトのインストールを終了します。", "",
+          "環境を整えた後、再度インストールを実行してください。"},
+         std::nullopt},
+        {1,
+         "2",
+         "",
+         false,
          {"アップデートを終了します。", "",
-          "上記問題を解消した後、ベルナスを起動し［自動アップデート］メニューより［今すぐ確認］を行ってください。"},
+          "上記問題を解消した後、ベルナスを起動し［自動アップデート］メニューより［今すぐ確認］を行ってくださ"
+          "い。"},
          std::nullopt},
         {3, "2", "", false, {}, std::nullopt},
         {0, "E", "", false, {"継続する場合は、「OK」ボタンを押してください。"}, std::nullopt},
         {7, "EM", "", true, {"継続する場合は、「スキップ」ボタンを押してください。"}, std::nullopt},
-        {7, "2", "ベルナス;", true,
-         {"継続する場合は、対応後「再試行」ボタンを押してください。", "中断する場合は、「スキップ」ボタンを押してください。"},
+        {7,
+         "2",
+         "ベルナス;",
+         true,
+         {"継続する場合は、対応後「再試行」ボタンを押してください。",
+          "中断する場合は、「スキップ」ボタンを押してください。"},
          "ベルナスのインストールを終了します。\r\n\r\n環境を整えた後、再度インストールを実行してください。"},
-        {4, "2", "ベルナス;タリス;", true,
-         {"継続する場合は、対応後「再試行」ボタンを押してください。", "中断する場合は、「スキップ」ボタンを押してください。"},
+        {4,
+         "2",
+         "ベルナス;タリス;",
+         true,
+         {"継続する場合は、対応後「再試行」ボタンを押してください。",
+          "中断する場合は、「スキップ」ボタンを押してください。"},
          twoMessage},
-        {6, "2M", "", true,
-         {"継続する場合は、対応後「再試行」ボタンを押してください。", "中断する場合は、「スキップ」ボタンを押してください。"},
+        {6,
+         "2M",
+         "",
+         true,
+         {"継続する場合は、対応後「再試行」ボタンを押してください。",
+          "中断する場合は、「スキップ」ボタンを押してください。"},
          std::nullopt},
         // a failed .NET 3.5 turns a retry mode into a single OK without footer
         {5, "A", "", false, {}, std::nullopt},
@@ -72,13 +100,17 @@ TEST(ResultDialog, RowsAndSavedText) {
     EXPECT_EQ(d.rows[0].number, "06");
     EXPECT_EQ(d.rows[1].number, "20");
     EXPECT_EQ(d.rows[2].finding, Lines{"このPCのOpenGLのVersionは 3.0 です。"});
-    EXPECT_EQ(d.savedText, "環境調査結果\r\n\r\n"
-                           "06「Excel」がインストールされていない\r\n【対応方法】\r\n"
-                           "　以下の内１つをインストールしてください。\r\n　Excel 2010 / Excel 2013 / Excel 2016 / Excel 2019\r\n\r\n"
-                           "20古いバージョンの「Speech Platform\r\n　 Runtime」がインストールされている\r\n【対応方法】\r\n"
-                           "　音声読み上げの機能を利用するには「Speech Platform Runtime」をアンインストー\r\n　ルしてください。\r\n\r\n"
-                           "23このPCのOpenGLのVersionは 3.0 です。\r\n【対応方法】\r\n"
-                           "　タリスは動作基準を満たしていないため、インストールされません。\r\n\r\n");
+    EXPECT_EQ(
+        d.savedText,
+        "環境調査結果\r\n\r\n"
+        "06「Excel」がインストールされていない\r\n【対応方法】\r\n"
+        "　以下の内１つをインストールしてください。\r\n　Excel 2010 / Excel 2013 / Excel 2016 / Excel "
+        "2019\r\n\r\n"
+        "20古いバージョンの「Speech Platform\r\n　 Runtime」がインストールされている\r\n【対応方法】\r\n"
+        "　音声読み上げの機能を利用するには「Speech Platform "
+        "Runtime」をアンインストー\r\n　ルしてください。\r\n\r\n"
+        "23このPCのOpenGLのVersionは 3.0 です。\r\n【対応方法】\r\n"
+        "　タリスは動作基準を満たしていないため、インストールされません。\r\n\r\n");
     EXPECT_TRUE(buildPreconditionDialog(p, "2MN", "", 6).rows.size() == 1); // silent survey: no OpenGL rows
 }
 
@@ -94,12 +126,16 @@ TEST(Check, OutcomeByFailuresModeAndAnswer) {
         size_t messages;
     } cases[] = {
         {"all met", kReadyMachine, "0234", 0, "", true, 0, 0},
-        {"E alone in mode 0 continues with OK", kBareWindows7 + std::string("folder \"C:\\Program Files (x86)\\Common Files\\Microsoft Shared\\Speech\\Platform\\v10\""),
+        {"E alone in mode 0 continues with OK",
+         kBareWindows7 +
+             std::string(
+                 "folder \"C:\\Program Files (x86)\\Common Files\\Microsoft Shared\\Speech\\Platform\\v10\""),
          "0E", 0, "", true, 1, 0},
         {"Excel missing in mode 0", kBareWindows7, "2345", 0, "", false, 1, 0},
         {"skipped in mode 7", kBareWindows7, "2", 7, "result skip", false, 1, 0},
         {"closed in mode 7 without skip notice", kBareWindows7, "2", 7, "result cancel", false, 1, 0},
-        {"K with a non-OS failure still gets only the .NET 4.6 message", kBareWindows7, "2K", 0, "", false, 0, 1},
+        {"K with a non-OS failure still gets only the .NET 4.6 message", kBareWindows7, "2K", 0, "", false, 0,
+         1},
         {"K alone", kBareWindows7, "K", 0, "", false, 0, 1},
         {"K with an OS failure gets the table", "os 5.1 workstation", "0K", 0, "", false, 1, 0},
         {"mode 6 ends silently on OpenGL", kBareWindows7, "MN", 6, "", false, 0, 0},
@@ -125,7 +161,10 @@ TEST(Check, DotNet46MessageOpensTheInformationPageOnItsFirstButton) {
     EXPECT_EQ(m.secondCaption, "キャンセル");
     EXPECT_TRUE(declined.ws.openedUrls().empty());
 
-    Probe accepted(kBareWindows7 + std::string(R"(reg HKCU "Software\Varnel\Hostprobe" "DotNet46InfoUrl" sz "https://example.invalid/net46")"));
+    Probe accepted(
+        kBareWindows7 +
+        std::string(
+            R"(reg HKCU "Software\Varnel\Hostprobe" "DotNet46InfoUrl" sz "https://example.invalid/net46")"));
     EXPECT_FALSE(accepted.hp->check("L", "", 0));
     EXPECT_EQ(accepted.ws.openedUrls(), Lines{"https://example.invalid/net46"});
 }
@@ -144,20 +183,23 @@ TEST(Check, SkipShowsTheNoticeOnce) {
     EXPECT_FALSE(probe.hp->check("2", "ベルナス;", 5));
     EXPECT_EQ(probe.ui.results.size(), 2u);
     ASSERT_EQ(probe.ui.boxes.size(), 1u);
-    EXPECT_EQ(probe.ui.boxes[0].text, "ベルナスのインストールを終了します。\r\n\r\n環境を整えた後、再度インストールを実行してください。");
+    EXPECT_EQ(
+        probe.ui.boxes[0].text,
+        "ベルナスのインストールを終了します。\r\n\r\n環境を整えた後、再度インストールを実行してください。");
 }
 
 TEST(Check, DotNet35IsOfferedAfterTheDialog) {
-    const std::string win8 = "os 6.2 workstation\nfolders library=\"C:\\Setup\"\nfile \"C:\\Setup\\Featon.exe\"\n";
+    const std::string win8 =
+        "os 6.2 workstation\nfolders library=\"C:\\Setup\"\nfile \"C:\\Setup\\Featon.exe\"\n";
     const std::string question = "「.NET Framework 3.5(.NET 2.0 および .NET 3.0 を含む)」を有効にします。";
-    {   // declined: nothing started
+    { // declined: nothing started
         Probe probe(win8, "box cancel");
         EXPECT_FALSE(probe.hp->check("A", "", 0));
         ASSERT_EQ(probe.ui.boxes.size(), 1u);
         EXPECT_EQ(probe.ui.boxes[0].text.substr(0, question.size()), question);
         EXPECT_TRUE(probe.ws.runs().empty());
     }
-    {   // the features window never shows: 25 looks 200 ms apart, then the error
+    { // the features window never shows: 25 looks 200 ms apart, then the error
         Probe probe(win8);
         EXPECT_FALSE(probe.hp->check("A", "", 0));
         ASSERT_EQ(probe.ws.runs().size(), 1u);
@@ -166,13 +208,13 @@ TEST(Check, DotNet35IsOfferedAfterTheDialog) {
         EXPECT_EQ(probe.ui.boxes[1].text, "「Windows の機能」の画面を呼び出すことができませんでした。");
         EXPECT_EQ(probe.ui.pausedMs, 25u * 200u);
     }
-    {   // the window shows, is seen twice more, then the wait ends after two looks without it
+    { // the window shows, is seen twice more, then the wait ends after two looks without it
         Probe probe(win8 + "window \"\" \"Windows の機能\" looks=3");
         EXPECT_FALSE(probe.hp->check("A", "", 2));
         EXPECT_EQ(probe.ui.boxes.size(), 1u);
         EXPECT_EQ(probe.ui.pausedMs, 4u * 1000u);
     }
-    {   // other modes do not wait
+    { // other modes do not wait
         Probe probe(win8, "result skip");
         EXPECT_FALSE(probe.hp->check("A", "", 7));
         EXPECT_EQ(probe.ui.boxes.size(), 1u);
@@ -217,7 +259,8 @@ TEST(SilentSurvey, ConditionsThenPrerequisites) {
     };
     for (const auto& c : cases) {
         Probe probe(kBareWindows7);
-        EXPECT_EQ(probe.hp->silentSurvey(c.conditions, c.prerequisites, "ベルナス;タリス;", c.silent), c.ok) << c.name;
+        EXPECT_EQ(probe.hp->silentSurvey(c.conditions, c.prerequisites, "ベルナス;タリス;", c.silent), c.ok)
+            << c.name;
         EXPECT_TRUE(probe.ui.results.empty()) << c.name;
         ASSERT_EQ(probe.ui.messages.size(), c.messages) << c.name;
         if (c.messages) {
@@ -232,10 +275,11 @@ TEST(EnvironmentReport, ListsTheSurvey) {
     probe.hp->showEnvironmentReport();
     ASSERT_EQ(probe.ui.messages.size(), 1u);
     EXPECT_EQ(probe.ui.messages[0].lines,
-              (Lines{"OSの種類 : Windows 10", "OSのエディション : Professional", "OSのサービスパック : ",
-                     "OSのプラットフォーム : 64bit", "WI のバージョン: 0.0", "DNFW FG のバージョン : 3.5.30729.4926",
-                     "DNFW FGL のバージョン: 0.0.0.0", "DNFW SG のバージョン : 4.8.4084.0",
-                     "DNFW SGL のバージョン: 4.8.4084.0",
+              (Lines{"OSの種類 : Windows 10", "OSのエディション : Professional",
+                     "OSのサービスパック : ", "OSのプラットフォーム : 64bit", "WI のバージョン: 0.0",
+                     "DNFW FG のバージョン : 3.5.30729.4926", "DNFW FGL のバージョン: 0.0.0.0",
+                     "DNFW SG のバージョン : 4.8.4084.0", "DNFW SGL のバージョン: 4.8.4084.0",
                      "Excelのバージョン（0:なし 99:対象外のExcel 他：Ver + BPC）: 16032",
-                     "Excelの実行ファイルの格納場所: C:\\Office\\root\\Office16", "Excelの名前: Excel 2016 または 2019（32ビット版）"}));
+                     "Excelの実行ファイルの格納場所: C:\\Office\\root\\Office16",
+                     "Excelの名前: Excel 2016 または 2019（32ビット版）"}));
 }

@@ -47,8 +47,12 @@ TEST(Conditions, FailedCodesByWorkstation) {
         {"os 6.0 server", "0HCIJ", "0H"},
         {"os 6.1 workstation", "0HCI", ""},
         // J believes the registry's version over the kernel's
-        {"os 6.2 workstation\nreg HKLM \"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\" \"CurrentVersion\" sz \"6.0\"", "J", "J"},
-        {"os 6.0 workstation\nreg HKLM \"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\" \"CurrentVersion\" sz \"6.3\"", "J", ""},
+        {"os 6.2 workstation\nreg HKLM \"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\" "
+         "\"CurrentVersion\" sz \"6.0\"",
+         "J", "J"},
+        {"os 6.0 workstation\nreg HKLM \"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\" "
+         "\"CurrentVersion\" sz \"6.3\"",
+         "J", ""},
         // .NET 4.6: asked on 7 to 8.1 only
         {bare, "KL", "KL"},
         {bare + kNet452, "K", "K"},
@@ -63,23 +67,31 @@ TEST(Conditions, FailedCodesByWorkstation) {
         {"os 6.1 workstation", "A", ""},
         {"os 5.0 workstation", "A", "A"},
         {"os 4.10 workstation platform=1", "A", "A"},
-        {"os 6.3 workstation\nreg HKLM \"Software\\Microsoft\\NET Framework Setup\\NDP\\v3.5\" \"Install\" dword 1", "A", ""},
+        {"os 6.3 workstation\nreg HKLM \"Software\\Microsoft\\NET Framework Setup\\NDP\\v3.5\" \"Install\" "
+         "dword 1",
+         "A", ""},
         // running programs
-        {bare + "mutex \"POLKA::POLKA_Execute\"\nmutex \"Mw3DView_RunMutex\"\nwindow \"XLMAIN\" \"Book1\" hidden", "56789BDG",
-         "56D"},
+        {bare + "mutex \"POLKA::POLKA_Execute\"\nmutex \"Mw3DView_RunMutex\"\nwindow \"XLMAIN\" \"Book1\" "
+                "hidden",
+         "56789BDG", "56D"},
         // OpenGL: a failed read hides the version row
         {bare, "MN", "M"},
         {bare + "opengl \"3.1 Mesa\"", "MN", "N"},
         {bare + "opengl \"3.2.0\"", "MN", ""},
         // speech components older than 11
-        {bare + "folder \"C:\\Program Files (x86)\\Common Files\\Microsoft Shared\\Speech\\Platform\\v10.2\"", "E", "E"},
-        {bare + "folder \"C:\\Program Files (x86)\\Common Files\\Microsoft Shared\\Speech\\Platform\\v11.0\"", "E", ""},
-        {bare + "folder \"C:\\Program Files (x86)\\Common Files\\Microsoft Shared\\Speech\\Tokens\\TTS_MS_ja-JP_Haruka_10.0\"\n"
-                "folder \"C:\\Program Files (x86)\\Common Files\\Microsoft Shared\\Speech\\Tokens\\Other_9.0\"",
+        {bare + "folder \"C:\\Program Files (x86)\\Common Files\\Microsoft Shared\\Speech\\Platform\\v10.2\"",
+         "E", "E"},
+        {bare + "folder \"C:\\Program Files (x86)\\Common Files\\Microsoft Shared\\Speech\\Platform\\v11.0\"",
+         "E", ""},
+        {bare +
+             "folder \"C:\\Program Files (x86)\\Common Files\\Microsoft "
+             "Shared\\Speech\\Tokens\\TTS_MS_ja-JP_Haruka_10.0\"\n"
+             "folder \"C:\\Program Files (x86)\\Common Files\\Microsoft Shared\\Speech\\Tokens\\Other_9.0\"",
          "EF", "F"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(failedOn(c.description, c.conditions), c.failed) << c.conditions << " on\n" << c.description;
+        EXPECT_EQ(failedOn(c.description, c.conditions), c.failed) << c.conditions << " on\n"
+                                                                   << c.description;
 }
 
 TEST(Conditions, UnreadableWindowsVersionFailsTheWindowsCodesWithOneMessage) {
@@ -100,8 +112,9 @@ opengl "3.1 Mesa")");
     using Lines = std::vector<std::string>;
     EXPECT_EQ(p.finding('0'), (Lines{"動作環境外の「OS」", "現在のOS：Windows 7"}));
     EXPECT_EQ(p.finding('J'), (Lines{"動作環境外の「OS」", "現在のOS：Windows 7 Professional"}));
-    EXPECT_EQ(p.remedy('C', ""), (Lines{"以下の「OS」でご使用ください。", "Windows 7 / Windows 8.1 / Windows 10",
-                                        "Windows Server 2008 / 2012 / 2016 / 2019"}));
+    EXPECT_EQ(p.remedy('C', ""),
+              (Lines{"以下の「OS」でご使用ください。", "Windows 7 / Windows 8.1 / Windows 10",
+                     "Windows Server 2008 / 2012 / 2016 / 2019"}));
     EXPECT_EQ(p.finding('4'), (Lines{"動作環境外の「Excel」", "現在のExcel：インストールされていません"}));
     EXPECT_EQ(p.finding('6'), (Lines{"「ポルカ」が起動している"}));
     EXPECT_EQ(p.remedy('G', ""), (Lines{"「セラフ」を終了してください。"}));

@@ -23,7 +23,8 @@ reg HKCR "Excel.Application\CLSID" "" sz "{X}"
 reg HKCR "CLSID\{X}\LocalServer32" "" sz "C:\O\EXCEL.EXE"
 file "C:\O\EXCEL.EXE" version=16.0.1.0 exe=32
 )";
-const char* const kVstoRuntime = R"(reg HKLM "SOFTWARE\Microsoft\VSTO Runtime Setup\v4R" "Version" sz "10.0.40303")";
+const char* const kVstoRuntime =
+    R"(reg HKLM "SOFTWARE\Microsoft\VSTO Runtime Setup\v4R" "Version" sz "10.0.40303")";
 const char* const kRuntimes2017 = "SOFTWARE\\WOW6432Node\\Microsoft\\VisualStudio\\14.0\\VC\\Runtimes\\x86";
 
 // A medium with every installer on it.
@@ -41,7 +42,9 @@ file "D:\VS\2017CP\vc_redist.x86.exe"
 )";
 } // namespace
 
-TEST(Prerequisites, ReadyMachineMissesNothing) { EXPECT_EQ(missingOn(kReadyMachine, "BAHFGIJKLM"), ""); }
+TEST(Prerequisites, ReadyMachineMissesNothing) {
+    EXPECT_EQ(missingOn(kReadyMachine, "BAHFGIJKLM"), "");
+}
 
 TEST(Prerequisites, MissingByWorkstation) {
     const std::string bare = kBareWindows7;
@@ -64,21 +67,27 @@ TEST(Prerequisites, MissingByWorkstation) {
         {bare + kExcel2016, "FG", "F"},
         {bare + kExcel2016 + kVstoRuntime, "FG", "G"},
         // BDE by its administrator's version
-        {bare + "file \"C:\\Program Files (x86)\\Common Files\\Borland Shared\\BDE\\bdeadmin.exe\" version=5.2.0.1", "B", "B"},
+        {bare + "file \"C:\\Program Files (x86)\\Common Files\\Borland Shared\\BDE\\bdeadmin.exe\" "
+                "version=5.2.0.1",
+         "B", "B"},
         // Visual C++ 2008 by the installer service's product state
         {bare + "msi \"{5FCE6D76-F5DC-37AB-B2B8-22AB8CEDB1D4}\" 5", "K", ""},
         {bare + "msi \"{5FCE6D76-F5DC-37AB-B2B8-22AB8CEDB1D4}\" 2", "K", "K"},
         {"os 6.1 workstation\nmsi \"{5FCE6D76-F5DC-37AB-B2B8-22AB8CEDB1D4}\" 5", "K", "K"}, // no msi.dll
         // Visual C++ 2017 as the runtime writes it ("v" in front), and the Installed flag
-        {reg2017(std::string("reg HKLM \"") + kRuntimes2017 + "\" \"Version\" sz \"v14.16.27012.06\""), "M", ""},
+        {reg2017(std::string("reg HKLM \"") + kRuntimes2017 + "\" \"Version\" sz \"v14.16.27012.06\""), "M",
+         ""},
         {reg2017(std::string("reg HKLM \"") + kRuntimes2017 + "\" \"Version\" sz \"14.15.26706\""), "M", ""},
-        {reg2017(std::string("reg HKLM \"") + kRuntimes2017 + "\" \"Version\" sz \"v14.14.26429.4\""), "M", "M"},
-        {reg2017(std::string("reg HKLM \"") + kRuntimes2017 + "\" \"Version\" sz \"v14.16.27012.06\"\nreg HKLM \"" +
-                 kRuntimes2017 + "\" \"Installed\" dword 0"),
+        {reg2017(std::string("reg HKLM \"") + kRuntimes2017 + "\" \"Version\" sz \"v14.14.26429.4\""), "M",
+         "M"},
+        {reg2017(std::string("reg HKLM \"") + kRuntimes2017 +
+                 "\" \"Version\" sz \"v14.16.27012.06\"\nreg HKLM \"" + kRuntimes2017 +
+                 "\" \"Installed\" dword 0"),
          "M", "M"},
         // speech components by their folders
-        {bare + "folder \"C:\\Program Files (x86)\\Common Files\\Microsoft Shared\\Speech\\Platform\\v11.0\"\n"
-                "folder \"C:\\Program Files (x86)\\Common Files\\Microsoft Shared\\Speech\\Tokens\\Other\"",
+        {bare +
+             "folder \"C:\\Program Files (x86)\\Common Files\\Microsoft Shared\\Speech\\Platform\\v11.0\"\n"
+             "folder \"C:\\Program Files (x86)\\Common Files\\Microsoft Shared\\Speech\\Tokens\\Other\"",
          "IJ", "J"},
     };
     for (const auto& c : cases)
@@ -86,7 +95,8 @@ TEST(Prerequisites, MissingByWorkstation) {
 }
 
 TEST(Prerequisites, ProgramsAndCommandLinesFromTheMedium) {
-    DescribedWorkstation ws(std::string(kBareWindows7) + kMedium + "file \"C:\\Windows\\system32\\msiexec.exe\"");
+    DescribedWorkstation ws(std::string(kBareWindows7) + kMedium +
+                            "file \"C:\\Windows\\system32\\msiexec.exe\"");
     T_Precondition p(ws);
     T_Installs installs;
     installs.setBaseFolder(p.info(), "D:\\");
@@ -98,7 +108,8 @@ TEST(Prerequisites, ProgramsAndCommandLinesFromTheMedium) {
     } cases[] = {
         {'B', "D:\\BDE\\bde.exe", "", "-z \"lp0=\"s\"\""},
         {'H', "D:\\VS\\2012CP\\vcredist_x64.exe", "", "/q /norestart"},
-        {'I', "C:\\Windows\\system32\\msiexec.exe", "/i \"D:\\SpeechPlatform\\X86_SpeechPlatformRuntime.msi\" /qb",
+        {'I', "C:\\Windows\\system32\\msiexec.exe",
+         "/i \"D:\\SpeechPlatform\\X86_SpeechPlatformRuntime.msi\" /qb",
          "/i \"D:\\SpeechPlatform\\X86_SpeechPlatformRuntime.msi\" /qn"},
         {'G', "D:\\VSTO\\vstor40_LP_x64_jpn.exe", "", "/q"},
     };
@@ -109,7 +120,8 @@ TEST(Prerequisites, ProgramsAndCommandLinesFromTheMedium) {
         EXPECT_EQ(info->normalCommandLine, c.normal) << c.code;
         EXPECT_EQ(info->unattendedCommandLine, c.unattended) << c.code;
     }
-    EXPECT_EQ(installs.installerFiles("MBF"), "VS\\2017CP\\vc_redist.x86.exe;BDE\\bde.exe;VSTO\\vstor_redist.exe;");
+    EXPECT_EQ(installs.installerFiles("MBF"),
+              "VS\\2017CP\\vc_redist.x86.exe;BDE\\bde.exe;VSTO\\vstor_redist.exe;");
 
     // an installer missing from the medium leaves nothing to run
     T_Installs elsewhere;
@@ -126,8 +138,9 @@ TEST(Prerequisites, ConfirmationTable) {
     EXPECT_FALSE(installs.confirmDialog("ベルナス;", 0, "  "));
     const auto d = installs.confirmDialog("ベルナス;タリス;", 4, "BK");
     ASSERT_TRUE(d);
-    EXPECT_EQ(d->header, (Lines{"  以下のソフトを使用する環境が整っていません。", "", "  ・ベルナス", "  ・タリス", "",
-                                "  下記のプログラムをインストールする必要があります。", ""}));
+    EXPECT_EQ(d->header,
+              (Lines{"  以下のソフトを使用する環境が整っていません。", "", "  ・ベルナス", "  ・タリス", "",
+                     "  下記のプログラムをインストールする必要があります。", ""}));
     EXPECT_EQ(d->table, (Lines{
                             "               プログラム名                     容量        目安",
                             "BDE 5.2                                     11.66 MB      1.2 分",
@@ -135,10 +148,11 @@ TEST(Prerequisites, ConfirmationTable) {
                             "",
                             "                                    合計：  15.93 MB      1.7 分",
                         }));
-    EXPECT_EQ(d->footer, (Lines{"", "  必要なプログラムのインストールを開始します。", "", "  よろしいですか？"}));
+    EXPECT_EQ(d->footer,
+              (Lines{"", "  必要なプログラムのインストールを開始します。", "", "  よろしいですか？"}));
     EXPECT_EQ(installs.confirmDialog("", 7, "B")->footer,
-              (Lines{"", "  必要なプログラムをインストール後、ベルナスシリーズのインストール", "  を開始します。", "",
-                     "  よろしいですか？"}));
+              (Lines{"", "  必要なプログラムをインストール後、ベルナスシリーズのインストール",
+                     "  を開始します。", "", "  よろしいですか？"}));
     EXPECT_TRUE(installs.confirmDialog("", 7, "B")->header.empty());
     EXPECT_TRUE(installs.confirmDialog("", 1, "B")->footer.empty());
 }
@@ -148,8 +162,12 @@ TEST(Prerequisites, FailureMessageByMode) {
     DescribedWorkstation ws(kBareWindows7);
     T_Precondition p(ws);
     installs.setBaseFolder(p.info(), "");
-    const Lines start{"必要な外部プログラムがすべてインストールされませんでした。", "", "・BDE 5.2",
-                      "・Speech Platform Runtime", "", "コンピューターを再起動して、再度インストールを行ってください。"};
+    const Lines start{"必要な外部プログラムがすべてインストールされませんでした。",
+                      "",
+                      "・BDE 5.2",
+                      "・Speech Platform Runtime",
+                      "",
+                      "コンピューターを再起動して、再度インストールを行ってください。"};
     const auto with = [&](const char* last) {
         auto l = start;
         if (last)
@@ -279,7 +297,8 @@ TEST(InstallProgress, BarLabelsAndTimerCap) {
     EXPECT_EQ(highest, 299); // capped at i x 100 + 99
     EXPECT_EQ(probe.ui.pausedMs, 1500u);
     EXPECT_EQ(probe.ws.runs().size(), 3u);
-    EXPECT_EQ(probe.ws.runs()[1].commandLine, "\"D:\\VS\\2010CP\\vcredist_x86.exe\" /q /norestart"); // unattended
+    EXPECT_EQ(probe.ws.runs()[1].commandLine,
+              "\"D:\\VS\\2010CP\\vcredist_x86.exe\" /q /norestart"); // unattended
 }
 
 TEST(InstallProgress, AbortDuringTheSecondOfThreeLetsItFinishAndSkipsTheThird) {
@@ -288,7 +307,8 @@ TEST(InstallProgress, AbortDuringTheSecondOfThreeLetsItFinishAndSkipsTheThird) {
         probe.hp->setBaseFolder("D:\\");
         probe.hp->installs().installWithProgress(probe.ui, probe.ws, "BAM");
         ASSERT_EQ(probe.ui.boxes.size(), 1u);
-        EXPECT_EQ(probe.ui.boxes[0].text, "環境設定プログラムのインストールを中止します。\r\n\r\nよろしいですか？");
+        EXPECT_EQ(probe.ui.boxes[0].text,
+                  "環境設定プログラムのインストールを中止します。\r\n\r\nよろしいですか？");
         const bool aborted = std::string(answer) == "yes";
         ASSERT_EQ(probe.ws.runs().size(), aborted ? 2u : 3u) << answer;
         EXPECT_EQ(probe.ws.runs()[1].program, "D:\\VS\\2010CP\\vcredist_x86.exe");

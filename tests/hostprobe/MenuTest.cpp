@@ -9,7 +9,8 @@ using namespace hostprobe::test;
 using Lines = std::vector<std::string>;
 
 TEST(EnvMenu, ParseAndMerge) {
-    const auto items = parseEnvMenu("ベルナス\r\n0235\r\nBAH\r\nタリス\r\n0MN\r\nAM\r\nベガ\r\n0\r\n\r\n半端\r\n");
+    const auto items =
+        parseEnvMenu("ベルナス\r\n0235\r\nBAH\r\nタリス\r\n0MN\r\nAM\r\nベガ\r\n0\r\n\r\n半端\r\n");
     ASSERT_EQ(items.size(), 3u); // the incomplete last product is not offered
     EXPECT_EQ(items[1].name, "タリス");
     EXPECT_EQ(items[1].conditions, "0MN");
@@ -22,7 +23,8 @@ TEST(EnvMenu, ParseAndMerge) {
 }
 
 TEST(EnvMenu, MenuMode) {
-    const std::string menuFile = "file \"D:\\SETUP\\ENVMENU.DAT\" content=\"ベルナス\\n0\\nB\\nタリス\\n0N\\nB\\n\"\n";
+    const std::string menuFile =
+        "file \"D:\\SETUP\\ENVMENU.DAT\" content=\"ベルナス\\n0\\nB\\nタリス\\n0N\\nB\\n\"\n";
     struct Case {
         const char* name;
         std::string description;
@@ -30,13 +32,26 @@ TEST(EnvMenu, MenuMode) {
         bool ok;
         Lines lastMessage;
     } cases[] = {
-        {"no menu file", kReadyMachine, "menu 0", false, {"チェックを中止しました。", "プログラムを終了します。"}},
-        {"closed without starting", std::string(kReadyMachine) + menuFile, "menu close", false,
+        {"no menu file",
+         kReadyMachine,
+         "menu 0",
+         false,
          {"チェックを中止しました。", "プログラムを終了します。"}},
-        {"ready", std::string(kReadyMachine) + menuFile, "menu 0 1", true,
+        {"closed without starting",
+         std::string(kReadyMachine) + menuFile,
+         "menu close",
+         false,
+         {"チェックを中止しました。", "プログラムを終了します。"}},
+        {"ready",
+         std::string(kReadyMachine) + menuFile,
+         "menu 0 1",
+         true,
          {"チェックが完了しました。", "ソフトを使用できる環境が整っています。", "",
           "このプログラムを終了後、お持ちのソフトをインストールしてください。", "プログラムを終了します。"}},
-        {"prerequisite declined", std::string(kBareWindows7) + menuFile, "menu 0\nconfirm no", false,
+        {"prerequisite declined",
+         std::string(kBareWindows7) + menuFile,
+         "menu 0\nconfirm no",
+         false,
          {"必要な外部プログラムがすべてインストールされませんでした。", "", "・BDE 5.2", "",
           "コンピューターを再起動して、再度インストールを行ってください。", "プログラムを終了します。"}},
     };
@@ -50,7 +65,8 @@ TEST(EnvMenu, MenuMode) {
 }
 
 TEST(EnvMenu, CheckRunsInMenuModeWithTheMergedSelection) {
-    Probe probe(std::string(kBareWindows7) + "file \"D:\\EnvMenu.dat\" content=\"ベルナス\\n2\\n\\nタリス\\n2N\\n\\n\"",
+    Probe probe(std::string(kBareWindows7) +
+                    "file \"D:\\EnvMenu.dat\" content=\"ベルナス\\n2\\n\\nタリス\\n2N\\n\\n\"",
                 "menu 0 1\nresult skip");
     probe.hp->setBaseFolder("D:\\");
     EXPECT_FALSE(probe.hp->menuMode());
@@ -68,9 +84,8 @@ TEST(TestMessages, EachKindShowsItsDialog) {
         int kind;
         const char* first; // first transcript line
     } cases[] = {
-        {0, "[result retry=0]"},           {1, "[result retry=0]"},
-        {2, "[confirm]"},                  {3, "[message 情報 OK]"},
-        {4, "[message 情報 OK]"},          {5, "[message 情報 OK]"},
+        {0, "[result retry=0]"},  {1, "[result retry=0]"},  {2, "[confirm]"},
+        {3, "[message 情報 OK]"}, {4, "[message 情報 OK]"}, {5, "[message 情報 OK]"},
         {6, "[message 情報 OK]"},
     };
     for (const auto& c : cases) {

@@ -57,7 +57,8 @@ TEST(Survey, WindowsInstallerFromItsRegistryLocationElseTheSystemFolder) {
     DescribedWorkstation plain("file \"C:\\Windows\\system32\\msiexec.exe\" version=5.0.7601.17514");
     EXPECT_EQ(T_Precondition_Info(plain).wi.path, "C:\\Windows\\system32\\msiexec.exe");
     EXPECT_EQ(T_Precondition_Info(plain).wi.version, (FileVersion{5, 0, 7601, 17514}));
-    DescribedWorkstation moved(R"(reg HKLM "Software\Microsoft\Windows\CurrentVersion\Installer" "InstallerLocation" sz "D:\WI\")");
+    DescribedWorkstation moved(
+        R"(reg HKLM "Software\Microsoft\Windows\CurrentVersion\Installer" "InstallerLocation" sz "D:\WI\")");
     EXPECT_EQ(T_Precondition_Info(moved).wi.path, "D:\\WI\\msiexec.exe");
 }
 
@@ -80,7 +81,8 @@ reg HKCR "Excel.Application\CLSID" "" sz "{X}"
 reg HKLM64 "Software\Microsoft\Office\16.0\Excel\InstallRoot" "Path" sz "C:\Off\")",
          16064, 1u << 10, "Excel 2016 または 2019（64ビット版）"},
         // found only through the 64-bit registry view
-        {localServer("HKCR64", R"("C:\Off\EXCEL.EXE /automation")") + R"(file "C:\Off\EXCEL.EXE" version=14.0.1.1 exe=32)",
+        {localServer("HKCR64", R"("C:\Off\EXCEL.EXE /automation")") +
+             R"(file "C:\Off\EXCEL.EXE" version=14.0.1.1 exe=32)",
          14032, 0, "Excel 2010（32ビット版）"},
         // Excel 2003 and Excel 2010 both installed: two bits of the counted versions
         {localServer("HKCR", R"("C:\O11\EXCEL.EXE")") + R"(file "C:\O11\EXCEL.EXE" version=11.0.8.0 exe=32
@@ -93,8 +95,10 @@ reg HKCU "Software\Microsoft\Office\14.0\Excel\InstallRoot" "Path" sz "C:\O14")"
 reg HKLM "Software\Microsoft\Office\12.0\Excel\InstallRoot" "Path" sz "C:\O12\")",
          0, 0, "インストールされていません"},
         // an old Excel, and one whose bitness cannot be told
-        {localServer("HKCR", R"("C:\O9\EXCEL.EXE")") + R"(file "C:\O9\EXCEL.EXE" version=9.0.0.0 exe=32)", 99, 0, "不明"},
-        {localServer("HKCR", R"("C:\O15\EXCEL.EXE")") + R"(file "C:\O15\EXCEL.EXE" version=15.0.0.0)", 99, 0, "不明"},
+        {localServer("HKCR", R"("C:\O9\EXCEL.EXE")") + R"(file "C:\O9\EXCEL.EXE" version=9.0.0.0 exe=32)", 99,
+         0, "不明"},
+        {localServer("HKCR", R"("C:\O15\EXCEL.EXE")") + R"(file "C:\O15\EXCEL.EXE" version=15.0.0.0)", 99, 0,
+         "不明"},
     };
     for (const auto& c : cases) {
         DescribedWorkstation ws(c.description);
@@ -141,9 +145,8 @@ TEST(Survey, OpenGlVersionString) {
         std::optional<std::string> text;
         int major, minor;
     } cases[] = {
-        {"4.6.0 NVIDIA 535.54", 4, 6}, {"3.1 Mesa 22.3.6", 3, 1}, {"2.1", 2, 1},
-        {"", 0, 0},                    {"4", 0, 0},               {"OpenGL 4.5", 0, 0},
-        {std::nullopt, 0, 0},
+        {"4.6.0 NVIDIA 535.54", 4, 6}, {"3.1 Mesa 22.3.6", 3, 1}, {"2.1", 2, 1}, {"", 0, 0}, {"4", 0, 0},
+        {"OpenGL 4.5", 0, 0},          {std::nullopt, 0, 0},
     };
     for (const auto& c : cases) {
         const auto [major, minor] = parseOpenGlVersion(c.text);
@@ -158,9 +161,15 @@ TEST(Survey, RegistryVersionComparison) {
         const char* minimum;
         bool atLeast;
     } cases[] = {
-        {"10.0.40303", "10.0.40303", true}, {"10.0.60910", "10.0.40303", true}, {"10.0", "10.0.40303", false},
-        {"10.1", "10.0.40303", true},       {"9.99.99999", "10.0.40303", false}, {"10.0.4x", "10.0.40303", false},
-        {"11", "11", true},                 {"11.0", "11", true},               {"10.5", "11", false},
+        {"10.0.40303", "10.0.40303", true},
+        {"10.0.60910", "10.0.40303", true},
+        {"10.0", "10.0.40303", false},
+        {"10.1", "10.0.40303", true},
+        {"9.99.99999", "10.0.40303", false},
+        {"10.0.4x", "10.0.40303", false},
+        {"11", "11", true},
+        {"11.0", "11", true},
+        {"10.5", "11", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(versionAtLeast(c.version, c.minimum), c.atLeast) << c.version << " vs " << c.minimum;

@@ -19,8 +19,15 @@ const wchar_t* const kTableClass = L"HostprobeTable";
 const wchar_t* const kUiFont = L"ＭＳ Ｐゴシック";
 const wchar_t* const kFixedFont = L"ＭＳ ゴシック";
 
-enum : int { kIdSave = 100, kIdPrint = 101, kIdRetry = 102, kIdSkip = 103, kIdStart = 200, kIdAbort = 201,
-             kIdCheckFirst = 1000 };
+enum : int {
+    kIdSave = 100,
+    kIdPrint = 101,
+    kIdRetry = 102,
+    kIdSkip = 103,
+    kIdStart = 200,
+    kIdAbort = 201,
+    kIdCheckFirst = 1000
+};
 
 HFONT makeFont(const wchar_t* face, int height, bool bold = false, bool fixed = false) {
     return CreateFontW(-height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
@@ -28,7 +35,9 @@ HFONT makeFont(const wchar_t* face, int height, bool bold = false, bool fixed = 
                        (fixed ? FIXED_PITCH | FF_MODERN : VARIABLE_PITCH | FF_SWISS), face);
 }
 
-std::wstring wideLines(const std::vector<std::string>& lines) { return widen(join(lines, "\r\n")); }
+std::wstring wideLines(const std::vector<std::string>& lines) {
+    return widen(join(lines, "\r\n"));
+}
 
 int lineHeight(HFONT font) {
     HDC dc = GetDC(nullptr);
@@ -71,8 +80,9 @@ public:
         const int w = r.right - r.left, h = std::min<int>(r.bottom - r.top, area.bottom - area.top);
         const int x = std::max<int>(area.left, area.left + (area.right - area.left - w) / 2);
         const int y = std::max<int>(area.top, area.top + (area.bottom - area.top - h) / 2);
-        hwnd_ = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kDialogClass, widen(caption).c_str(), style, x,
-                                y, w, h, ui.owner(), nullptr, GetModuleHandleW(nullptr), this);
+        hwnd_ =
+            CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kDialogClass, widen(caption).c_str(),
+                            style, x, y, w, h, ui.owner(), nullptr, GetModuleHandleW(nullptr), this);
     }
     virtual ~Window() {
         if (hwnd_)
@@ -85,10 +95,11 @@ public:
     HWND hwnd() const { return hwnd_; }
     HFONT font() const { return font_; }
 
-    HWND add(const wchar_t* cls, const std::wstring& text, DWORD style, int x, int y, int w, int h, int id = 0,
-             HFONT font = nullptr) {
+    HWND add(const wchar_t* cls, const std::wstring& text, DWORD style, int x, int y, int w, int h,
+             int id = 0, HFONT font = nullptr) {
         HWND c = CreateWindowExW(0, cls, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y, w, h, hwnd_,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
+                                 nullptr);
         SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font ? font : font_), TRUE);
         return c;
     }
@@ -131,8 +142,9 @@ protected:
 private:
     static LRESULT CALLBACK proc(HWND h, UINT m, WPARAM w, LPARAM l) {
         if (m == WM_NCCREATE)
-            SetWindowLongPtrW(h, GWLP_USERDATA,
-                              reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams));
+            SetWindowLongPtrW(
+                h, GWLP_USERDATA,
+                reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams));
         auto* self = reinterpret_cast<Window*>(GetWindowLongPtrW(h, GWLP_USERDATA));
         LRESULT result = 0;
         if (self && self->handler && self->handler(m, w, l, result))
@@ -152,11 +164,19 @@ private:
     bool done_ = false;
 };
 
-// The findings table: framed cells, all lines of a cell one under the other, centred vertically.
+// The findings table: framed cells, all lines of a cell one under the other, centred vertically. Rows
+// are 44 pixels high; a row whose lines need more (a larger system font) grows instead of clipping.
 struct TableData {
     std::vector<std::vector<std::vector<std::string>>> rows; // row -> cell -> lines
+    std::vector<int> heights;
     HFONT font = nullptr;
     int scroll = 0;
+    int total() const {
+        int sum = 0;
+        for (int h : heights)
+            sum += h;
+        return sum;
+    }
 };
 
 const int kColumns[3] = {15, 245, 467};
@@ -170,23 +190,26 @@ void paintTable(HDC dc, const TableData& t, int originX, int originY) {
         GetTextMetricsW(dc, &tm);
         return int(tm.tmHeight);
     }();
+    int y = originY;
     for (size_t r = 0; r < t.rows.size(); ++r) {
+        const int rowHeight = t.heights[r];
         int x = originX;
-        const int y = originY + int(r) * kRowHeight;
         for (int c = 0; c < 3; ++c) {
-            RECT cell{x, y, x + kColumns[c] + 1, y + kRowHeight + 1};
+            RECT cell{x, y, x + kColumns[c] + 1, y + rowHeight + 1};
             FrameRect(dc, &cell, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
             const auto& lines = t.rows[r][size_t(c)];
-            int ty = y + (kRowHeight - int(lines.size()) * lh) / 2;
+            int ty = y + (rowHeight - int(lines.size()) * lh) / 2;
             for (const auto& line : lines) {
                 auto w = widen(line);
                 RECT tr{x + 3, ty, x + kColumns[c] - 2, ty + lh};
                 DrawTextW(dc, w.c_str(), int(w.size()), &tr,
-                          DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP | ((r == 0 || c == 0) ? DT_CENTER : DT_LEFT));
+                          DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP |
+                              ((r == 0 || c == 0) ? DT_CENTER : DT_LEFT));
                 ty += lh;
             }
             x += kColumns[c];
         }
+        y += rowHeight;
     }
     SelectObject(dc, old);
 }
@@ -313,12 +336,14 @@ bool saveText(HWND owner, const std::string& text) {
     const auto data = toSystem(text);
     HANDLE f = CreateFileW(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD written = 0;
-    const bool ok = f != INVALID_HANDLE_VALUE && WriteFile(f, data.data(), DWORD(data.size()), &written, nullptr) &&
+    const bool ok = f != INVALID_HANDLE_VALUE &&
+                    WriteFile(f, data.data(), DWORD(data.size()), &written, nullptr) &&
                     written == data.size();
     if (f != INVALID_HANDLE_VALUE)
         CloseHandle(f);
     if (!ok)
-        MessageBoxW(owner, (std::wstring(file) + L"\r\nに保存できませんでした。").c_str(), L"エラー", MB_OK | MB_ICONERROR);
+        MessageBoxW(owner, (std::wstring(file) + L"\r\nに保存できませんでした。").c_str(), L"エラー",
+                    MB_OK | MB_ICONERROR);
     return ok;
 }
 
@@ -337,7 +362,7 @@ void printTable(HWND owner, const TableData& table) {
         // Scale the table plus a margin of one character on each side to the page, keeping proportions.
         const int charWidth = textWidth(table.font, "M");
         const int width = kColumns[0] + kColumns[1] + kColumns[2] + 2 * charWidth;
-        const int height = int(table.rows.size()) * kRowHeight + 2 * charWidth;
+        const int height = table.total() + 2 * charWidth;
         SetMapMode(dc, MM_ISOTROPIC);
         SetWindowExtEx(dc, width, height, nullptr);
         SetViewportExtEx(dc, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES), nullptr);
@@ -374,7 +399,8 @@ public:
         label_ = window_.add(L"STATIC", L"インストーラ名", SS_LEFT | SS_NOPREFIX, 20, 14, 564, 18);
         bar_ = window_.add(PROGRESS_CLASSW, L"", 0, 20, 36, 564, 20);
         status_ = window_.add(L"STATIC", L"インストール状況", SS_LEFT | SS_NOPREFIX, 20, 60, 564, 18);
-        abort_ = window_.add(L"BUTTON", L"インストールを中止", BS_PUSHBUTTON | WS_TABSTOP, 222, 84, 160, 28, kIdAbort);
+        abort_ = window_.add(L"BUTTON", L"インストールを中止", BS_PUSHBUTTON | WS_TABSTOP, 222, 84, 160, 28,
+                             kIdAbort);
         SendMessageW(bar_, PBM_SETRANGE32, 0, range);
         window_.handler = [this](UINT m, WPARAM w, LPARAM, LRESULT& result) {
             if (m == WM_TIMER && w == 1 && tick_) {
@@ -489,7 +515,8 @@ void Win32Ui::pause(unsigned ms) {
     pumpMessages();
 }
 
-Answer Win32Ui::messageBox(BoxKind kind, BoxButtons buttons, const std::string& caption, const std::string& text) {
+Answer Win32Ui::messageBox(BoxKind kind, BoxButtons buttons, const std::string& caption,
+                           const std::string& text) {
     UINT flags = MB_SETFOREGROUND;
     switch (kind) {
     case BoxKind::Information:
@@ -523,16 +550,17 @@ Answer Win32Ui::message(const MessageDialog& d) {
     Window w(*this, d.kind == 4 ? applicationTitle() : messageCaption(d.kind), width, height,
              WS_POPUP | WS_CAPTION | WS_SYSMENU);
     addIcon(w, d.kind, 12, 12);
-    w.add(L"EDIT", wideLines(d.lines), ES_MULTILINE | ES_READONLY, 56, 12, widest + 8, std::max(textHeight, 32) + 4);
+    w.add(L"EDIT", wideLines(d.lines), ES_MULTILINE | ES_READONLY, 56, 12, widest + 8,
+          std::max(textHeight, 32) + 4);
     const int buttonY = height - 33;
     if (d.secondCaption.empty()) {
-        w.add(L"BUTTON", widen(d.okCaption), BS_DEFPUSHBUTTON | WS_TABSTOP, (width - d.okWidth) / 2, buttonY, d.okWidth,
-              25, IDOK);
+        w.add(L"BUTTON", widen(d.okCaption), BS_DEFPUSHBUTTON | WS_TABSTOP, (width - d.okWidth) / 2, buttonY,
+              d.okWidth, 25, IDOK);
     } else {
-        w.add(L"BUTTON", widen(d.okCaption), BS_DEFPUSHBUTTON | WS_TABSTOP, (width - d.okWidth) / 2, buttonY, d.okWidth,
-              25, IDOK);
-        w.add(L"BUTTON", widen(d.secondCaption), BS_PUSHBUTTON | WS_TABSTOP, width - 20 - d.secondWidth, buttonY,
-              d.secondWidth, 25, IDCANCEL);
+        w.add(L"BUTTON", widen(d.okCaption), BS_DEFPUSHBUTTON | WS_TABSTOP, (width - d.okWidth) / 2, buttonY,
+              d.okWidth, 25, IDOK);
+        w.add(L"BUTTON", widen(d.secondCaption), BS_PUSHBUTTON | WS_TABSTOP, width - 20 - d.secondWidth,
+              buttonY, d.secondWidth, 25, IDCANCEL);
     }
     Answer answer = Answer::Cancel;
     w.handler = [&](UINT m, WPARAM wp, LPARAM, LRESULT&) {
@@ -559,26 +587,33 @@ Answer Win32Ui::preconditionResult(const PreconditionDialog& d) {
     const int width = tableWidth + 32 + GetSystemMetrics(SM_CXVSCROLL);
     const int headerHeight = int(d.header.size()) * lh;
     const int footerHeight = int(d.footer.size()) * lh;
-    const int rows = int(d.rows.size()) + 1;
-    const RECT area = workArea();
-    const int chrome = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFIXEDFRAME) + 8;
-    const int fixedPart = 12 + headerHeight + 8 + 8 + footerHeight + 12 + 25 + 12;
-    const int tableHeight =
-        std::max(kRowHeight, std::min(rows * kRowHeight + 2, int(area.bottom - area.top) - chrome - fixedPart));
-    const int height = fixedPart + tableHeight;
-
-    Window w(*this, "環境確認", width, height, WS_POPUP | WS_CAPTION | WS_SYSMENU);
-    addIcon(w, 2, 16, 12);
-    w.add(L"STATIC", wideLines(d.header), SS_LEFT | SS_NOPREFIX, 56, 12, width - 72, std::max(headerHeight, 32));
-
     TableData table;
-    table.font = w.font();
     table.rows.push_back({{""}, {"調査結果"}, {"対応方法"}});
     std::string tableText;
     for (const auto& row : d.rows) {
         table.rows.push_back({{row.number}, row.finding, row.remedy});
         tableText += row.number + "\t" + join(row.finding, "") + "\t" + join(row.remedy, "") + "\r\n";
     }
+    for (const auto& cells : table.rows) {
+        size_t lines = 1;
+        for (const auto& cell : cells)
+            lines = std::max(lines, cell.size());
+        table.heights.push_back(std::max(kRowHeight, int(lines) * lh + 6));
+    }
+    const RECT area = workArea();
+    const int chrome = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFIXEDFRAME) + 8;
+    const int fixedPart = 12 + std::max(headerHeight, 32) + 8 + 8 + footerHeight + 12 + 25 + 12;
+    // The window grows with the rows up to the work area; beyond that the table scrolls.
+    const int tableHeight =
+        std::max(kRowHeight, std::min(table.total() + 2, int(area.bottom - area.top) - chrome - fixedPart));
+    const int height = fixedPart + tableHeight;
+
+    Window w(*this, "環境確認", width, height, WS_POPUP | WS_CAPTION | WS_SYSMENU);
+    addIcon(w, 2, 16, 12);
+    w.add(L"STATIC", wideLines(d.header), SS_LEFT | SS_NOPREFIX, 56, 12, width - 72,
+          std::max(headerHeight, 32));
+
+    table.font = w.font();
     const int tableY = 12 + std::max(headerHeight, 32) + 8;
     HWND tableWnd = w.add(kTableClass, widen(tableText), WS_VSCROLL, 16, tableY,
                           tableWidth + GetSystemMetrics(SM_CXVSCROLL), tableHeight);
@@ -586,11 +621,12 @@ Answer Win32Ui::preconditionResult(const PreconditionDialog& d) {
     SCROLLINFO si{};
     si.cbSize = sizeof si;
     si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    si.nMax = rows * kRowHeight + 1;
+    si.nMax = table.total() + 1;
     si.nPage = UINT(tableHeight);
     SetScrollInfo(tableWnd, SB_VERT, &si, TRUE);
     const int footerY = tableY + tableHeight + 8;
-    w.add(L"STATIC", wideLines(d.footer), SS_LEFT | SS_NOPREFIX, 16, footerY, width - 32, std::max(footerHeight, 1));
+    w.add(L"STATIC", wideLines(d.footer), SS_LEFT | SS_NOPREFIX, 16, footerY, width - 32,
+          std::max(footerHeight, 1));
 
     const int by = height - 37;
     w.add(L"BUTTON", L"保 存", BS_PUSHBUTTON | WS_TABSTOP, 16, by, 90, 25, kIdSave);
@@ -664,12 +700,14 @@ bool Win32Ui::confirmInstall(const InstallConfirmDialog& d) {
 
     Window w(*this, "環境確認", width, height, WS_POPUP | WS_CAPTION | WS_SYSMENU);
     addIcon(w, 2, 12, 12);
-    w.add(L"STATIC", wideLines(d.header), SS_LEFT | SS_NOPREFIX, 56, 12, width - 68, std::max(headerHeight, 1));
+    w.add(L"STATIC", wideLines(d.header), SS_LEFT | SS_NOPREFIX, 56, 12, width - 68,
+          std::max(headerHeight, 1));
     const int gy = 12 + headerHeight + 8;
     w.add(L"BUTTON", L"", BS_GROUPBOX, 12, gy, width - 24, groupHeight);
-    HWND title = w.add(L"STATIC", L" インストールするプログラム ", SS_LEFT | SS_NOPREFIX, 22, gy - 2, 200, 16, 0, bold);
-    w.add(L"STATIC", wideLines(d.table), SS_LEFT | SS_NOPREFIX, 20, gy + 20, width - 40, int(d.table.size()) * fh, 0,
-          fixed);
+    HWND title = w.add(L"STATIC", L" インストールするプログラム ", SS_LEFT | SS_NOPREFIX, 22, gy - 2, 200, 16,
+                       0, bold);
+    w.add(L"STATIC", wideLines(d.table), SS_LEFT | SS_NOPREFIX, 20, gy + 20, width - 40,
+          int(d.table.size()) * fh, 0, fixed);
     w.add(L"STATIC", wideLines(d.footer), SS_LEFT | SS_NOPREFIX, 12, gy + groupHeight + 8, width - 24,
           std::max(footerHeight, 1));
     const int by = height - 37;
@@ -713,13 +751,15 @@ std::optional<std::vector<size_t>> Win32Ui::envMenu(const std::vector<std::strin
                           L"以下の中からお持ちのソフトを選択してチェックを開始してください。\r\n"
                           L"該当するソフトをお持ちでない場合は、画面右上の「×」を押して終了してください。",
                           SS_LEFT | SS_NOPREFIX, 8, 8, width - 16, 64));
-    red.push_back(w.add(L"STATIC", L"※環境設定が整っていない場合はメッセージが表示されます。\r\n  画面に従って環境を整えてください。",
-                        SS_LEFT | SS_NOPREFIX, 8, 72, width - 16, 48));
+    red.push_back(w.add(
+        L"STATIC",
+        L"※環境設定が整っていない場合はメッセージが表示されます。\r\n  画面に従って環境を整えてください。",
+        SS_LEFT | SS_NOPREFIX, 8, 72, width - 16, 48));
     for (size_t i = 0; i < products.size(); ++i)
-        checks.push_back(w.add(L"BUTTON", widen(products[i]), BS_AUTOCHECKBOX | WS_TABSTOP, 24, listTop + int(i) * 24,
-                               width - 48, 22, kIdCheckFirst + int(i)));
-    HWND start = w.add(L"BUTTON", L"チェックを開始する", BS_DEFPUSHBUTTON | WS_TABSTOP, (width - 180) / 2, height - 40,
-                       180, 28, kIdStart);
+        checks.push_back(w.add(L"BUTTON", widen(products[i]), BS_AUTOCHECKBOX | WS_TABSTOP, 24,
+                               listTop + int(i) * 24, width - 48, 22, kIdCheckFirst + int(i)));
+    HWND start = w.add(L"BUTTON", L"チェックを開始する", BS_DEFPUSHBUTTON | WS_TABSTOP, (width - 180) / 2,
+                       height - 40, 180, 28, kIdStart);
     EnableWindow(start, FALSE);
 
     std::optional<std::vector<size_t>> result;
@@ -770,6 +810,8 @@ std::optional<std::vector<size_t>> Win32Ui::envMenu(const std::vector<std::strin
     return result;
 }
 
-std::unique_ptr<ProgressView> Win32Ui::openProgress(int range) { return std::make_unique<Win32Progress>(*this, range); }
+std::unique_ptr<ProgressView> Win32Ui::openProgress(int range) {
+    return std::make_unique<Win32Progress>(*this, range);
+}
 
 } // namespace hostprobe

@@ -16,7 +16,8 @@ public:
 
     Answer preconditionResult(const PreconditionDialog& dialog) override;
     Answer message(const MessageDialog& dialog) override;
-    Answer messageBox(BoxKind kind, BoxButtons buttons, const std::string& caption, const std::string& text) override;
+    Answer messageBox(BoxKind kind, BoxButtons buttons, const std::string& caption,
+                      const std::string& text) override;
     bool confirmInstall(const InstallConfirmDialog& dialog) override;
     std::optional<std::vector<size_t>> envMenu(const std::vector<std::string>& products) override;
     std::unique_ptr<ProgressView> openProgress(int range) override;

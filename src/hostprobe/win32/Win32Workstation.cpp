@@ -4,8 +4,8 @@
 
 #include <windows.h>
 
-#include <shlobj.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <GL/gl.h>
 
@@ -128,13 +128,17 @@ bool removeTreeW(const std::wstring& folder) {
     return RemoveDirectoryW(folder.c_str()) != 0;
 }
 
-LRESULT CALLBACK plainWindowProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcW(h, m, w, l); }
+LRESULT CALLBACK plainWindowProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    return DefWindowProcW(h, m, w, l);
+}
 
 } // namespace
 
 // Removable drives without a medium answer "not there" instead of asking the user.
 Win32Workstation::Win32Workstation() : previousErrorMode_(SetErrorMode(SEM_FAILCRITICALERRORS)) {}
-Win32Workstation::~Win32Workstation() { SetErrorMode(previousErrorMode_); }
+Win32Workstation::~Win32Workstation() {
+    SetErrorMode(previousErrorMode_);
+}
 
 std::optional<std::string> Win32Workstation::regString(Hive hive, RegView view, const std::string& key,
                                                        const std::string& name) const {
@@ -194,8 +198,8 @@ std::optional<FileVersion> Win32Workstation::fileVersion(const std::string& path
     UINT len = 0;
     if (!VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&info), &len) || !info)
         return std::nullopt;
-    return FileVersion{HIWORD(info->dwFileVersionMS), LOWORD(info->dwFileVersionMS), HIWORD(info->dwFileVersionLS),
-                       LOWORD(info->dwFileVersionLS)};
+    return FileVersion{HIWORD(info->dwFileVersionMS), LOWORD(info->dwFileVersionMS),
+                       HIWORD(info->dwFileVersionLS), LOWORD(info->dwFileVersionLS)};
 }
 
 ExeKind Win32Workstation::exeKind(const std::string& path) const {
@@ -207,7 +211,8 @@ ExeKind Win32Workstation::exeKind(const std::string& path) const {
     ExeKind kind = ExeKind::Unknown;
     IMAGE_DOS_HEADER dos{};
     DWORD read = 0;
-    if (ReadFile(f, &dos, sizeof dos, &read, nullptr) && read == sizeof dos && dos.e_magic == IMAGE_DOS_SIGNATURE &&
+    if (ReadFile(f, &dos, sizeof dos, &read, nullptr) && read == sizeof dos &&
+        dos.e_magic == IMAGE_DOS_SIGNATURE &&
         SetFilePointer(f, dos.e_lfanew, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER) {
         DWORD signature = 0;
         IMAGE_FILE_HEADER header{};
@@ -239,7 +244,8 @@ std::vector<std::string> Win32Workstation::subFolders(const std::string& folder)
 }
 
 std::optional<std::string> Win32Workstation::readFile(const std::string& path) const {
-    HANDLE f = CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE f =
+        CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (f == INVALID_HANDLE_VALUE)
         return std::nullopt;
     std::string data;
@@ -260,7 +266,9 @@ bool Win32Workstation::createFolder(const std::string& path) {
     return CreateDirectoryW(widen(path).c_str(), nullptr) != 0 || folderExists(path);
 }
 
-bool Win32Workstation::removeTree(const std::string& path) { return removeTreeW(widen(path)); }
+bool Win32Workstation::removeTree(const std::string& path) {
+    return removeTreeW(widen(path));
+}
 
 bool Win32Workstation::mutexExists(const std::string& name) const {
     HANDLE m = OpenMutexW(SYNCHRONIZE, FALSE, widen(name).c_str());
@@ -271,7 +279,8 @@ bool Win32Workstation::mutexExists(const std::string& name) const {
     return GetLastError() == ERROR_ACCESS_DENIED; // held by a program this user may not open
 }
 
-bool Win32Workstation::windowExists(const std::string& className, const std::string& title, bool visibleOnly) const {
+bool Win32Workstation::windowExists(const std::string& className, const std::string& title,
+                                    bool visibleOnly) const {
     EnumWindowQuery q{widen(className), widen(title), visibleOnly};
     EnumWindows(matchWindow, reinterpret_cast<LPARAM>(&q));
     return q.found;
@@ -285,7 +294,8 @@ OsVersion Win32Workstation::osVersion() const {
     using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOEXW*);
     bool ok = false;
     if (HMODULE ntdll = GetModuleHandleW(L"ntdll.dll"))
-        if (auto fn = reinterpret_cast<RtlGetVersionFn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion"))))
+        if (auto fn = reinterpret_cast<RtlGetVersionFn>(
+                reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion"))))
             ok = fn(&info) == 0;
     if (!ok) {
 #pragma GCC diagnostic push
@@ -309,7 +319,9 @@ OsVersion Win32Workstation::osVersion() const {
     return v;
 }
 
-bool Win32Workstation::is64BitProcess() const { return sizeof(void*) == 8; }
+bool Win32Workstation::is64BitProcess() const {
+    return sizeof(void*) == 8;
+}
 
 bool Win32Workstation::is64BitWindows() const {
     if (is64BitProcess())
@@ -355,7 +367,8 @@ std::optional<std::string> Win32Workstation::openGlVersion() const {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = cls;
     RegisterClassW(&wc);
-    HWND wnd = CreateWindowExW(0, cls, L"", WS_OVERLAPPEDWINDOW, 0, 0, 16, 16, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND wnd = CreateWindowExW(0, cls, L"", WS_OVERLAPPEDWINDOW, 0, 0, 16, 16, nullptr, nullptr, wc.hInstance,
+                               nullptr);
     if (!wnd)
         return std::nullopt;
     std::optional<std::string> version;
@@ -390,7 +403,8 @@ std::optional<int> Win32Workstation::msiProductState(const std::string& productC
         return std::nullopt;
     using QueryFn = INT(WINAPI*)(LPCWSTR);
     std::optional<int> state;
-    if (auto query = reinterpret_cast<QueryFn>(reinterpret_cast<void*>(GetProcAddress(msi, "MsiQueryProductStateW"))))
+    if (auto query =
+            reinterpret_cast<QueryFn>(reinterpret_cast<void*>(GetProcAddress(msi, "MsiQueryProductStateW"))))
         state = query(widen(productCode).c_str());
     FreeLibrary(msi);
     return state;

@@ -26,7 +26,8 @@ public:
     bool createFolder(const std::string& path) override;
     bool removeTree(const std::string& path) override;
     bool mutexExists(const std::string& name) const override;
-    bool windowExists(const std::string& className, const std::string& title, bool visibleOnly) const override;
+    bool windowExists(const std::string& className, const std::string& title,
+                      bool visibleOnly) const override;
     OsVersion osVersion() const override;
     bool is64BitWindows() const override;
     bool is64BitProcess() const override;

@@ -22,7 +22,9 @@ std::wstring wide(const std::string& s) {
     return w;
 }
 
-bool SeenDialog::has(const std::string& text) const { return all().find(text) != std::string::npos; }
+bool SeenDialog::has(const std::string& text) const {
+    return all().find(text) != std::string::npos;
+}
 
 std::string SeenDialog::all() const {
     std::string s;
@@ -36,7 +38,8 @@ namespace {
 std::string textOf(HWND h) {
     wchar_t buffer[8192] = L"";
     DWORD_PTR result = 0;
-    SendMessageTimeoutW(h, WM_GETTEXT, 8192, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 2000, &result);
+    SendMessageTimeoutW(h, WM_GETTEXT, 8192, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 2000,
+                        &result);
     return utf8(buffer);
 }
 
@@ -185,8 +188,8 @@ WindowHolder::WindowHolder(const std::wstring& className, const std::wstring& ti
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.lpszClassName = className.c_str();
         RegisterClassW(&wc);
-        HWND h = CreateWindowExW(0, className.c_str(), title.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
-                                 nullptr, wc.hInstance, nullptr);
+        HWND h = CreateWindowExW(0, className.c_str(), title.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
+                                 nullptr, nullptr, wc.hInstance, nullptr);
         hwnd_ = h;
         ready = true;
         MSG msg;
@@ -202,7 +205,9 @@ WindowHolder::WindowHolder(const std::wstring& className, const std::wstring& ti
         Sleep(5);
 }
 
-WindowHolder::~WindowHolder() { close(); }
+WindowHolder::~WindowHolder() {
+    close();
+}
 
 void WindowHolder::close() {
     if (HWND h = hwnd_.exchange(nullptr))

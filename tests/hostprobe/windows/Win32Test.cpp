@@ -42,9 +42,13 @@ void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream(std::filesystem::path(wide(path)), std::ios::binary) << bytes;
 }
 
-std::string readText(const std::string& path) { return Win32Workstation().readFile(path).value_or(""); }
+std::string readText(const std::string& path) {
+    return Win32Workstation().readFile(path).value_or("");
+}
 
-bool prepared() { return std::getenv("HOSTPROBE_PREPARED") != nullptr; }
+bool prepared() {
+    return std::getenv("HOSTPROBE_PREPARED") != nullptr;
+}
 
 // A fresh temporary folder per test.
 class TempFolder {
@@ -65,7 +69,8 @@ public:
 void addInstaller(const std::string& base, const std::string& relative, const std::string& todo) {
     const auto target = pathJoin(base, relative);
     Win32Workstation().createFolder(parentFolder(target));
-    ASSERT_TRUE(CopyFileW(wide(pathJoin(exeFolder(), "hostprobe_fake_installer.exe")).c_str(), wide(target).c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(wide(pathJoin(exeFolder(), "hostprobe_fake_installer.exe")).c_str(),
+                          wide(target).c_str(), FALSE));
     writeFile(target + ".txt", todo);
 }
 
@@ -74,7 +79,8 @@ protected:
     static void SetUpTestSuite() {
         // The Excel that the prepared registry names.
         Win32Workstation().createFolder("C:\\Office16");
-        CopyFileW(wide(pathJoin(exeFolder(), "hostprobe_fake_excel.exe")).c_str(), L"C:\\Office16\\EXCEL.EXE", FALSE);
+        CopyFileW(wide(pathJoin(exeFolder(), "hostprobe_fake_excel.exe")).c_str(), L"C:\\Office16\\EXCEL.EXE",
+                  FALSE);
     }
 };
 
@@ -85,8 +91,8 @@ TEST_F(Win32Environment, RealSurvey) {
     T_Precondition p(ws);
     const auto& in = p.info();
     std::printf("survey: %s (%u.%u build %u), Excel %d, OpenGL %d.%d, ACP %u\n", in.windows.name.c_str(),
-                in.windows.record.major, in.windows.record.minor, in.windows.record.build, in.excel.code, in.glMajor,
-                in.glMinor, GetACP());
+                in.windows.record.major, in.windows.record.minor, in.windows.record.build, in.excel.code,
+                in.glMajor, in.glMinor, GetACP());
     ASSERT_TRUE(in.windows.record.ok);
     EXPECT_FALSE(in.windows.name.empty());
     EXPECT_EQ(in.windows.name, windowsName(in.windows.record));
@@ -117,7 +123,8 @@ TEST_F(Win32Environment, FilesFoldersAndVersions) {
     EXPECT_EQ(folders, (std::vector<std::string>{"Other", "Sub"}));
     EXPECT_EQ(ws.readFile(pathJoin(t.path, "sub\\テキスト.txt")), "abc");
     EXPECT_EQ(ws.fileVersion(pathJoin(t.path, "Sub\\テキスト.txt")), std::nullopt);
-    EXPECT_EQ(ws.fileVersion(pathJoin(exeFolder(), "hostprobe_fake_installer.exe")), (FileVersion{5, 2, 0, 2}));
+    EXPECT_EQ(ws.fileVersion(pathJoin(exeFolder(), "hostprobe_fake_installer.exe")),
+              (FileVersion{5, 2, 0, 2}));
     EXPECT_EQ(ws.exeKind(pathJoin(exeFolder(), "hostprobe_fake_installer.exe")), ExeKind::Bits64);
     EXPECT_EQ(ws.exeKind(pathJoin(t.path, "Sub\\テキスト.txt")), ExeKind::Unknown);
     EXPECT_TRUE(ws.removeTree(pathJoin(t.path, "Other")));
@@ -131,7 +138,7 @@ TEST_F(Win32Environment, RunningProgramsByMutexAndWindow) {
         char code;
         const wchar_t* mutex;
     } cases[] = {{'6', L"POLKA::POLKA_Execute"}, {'7', L"Bernas_NetLicense"}, {'8', L"Varnel_Bernas_OrdoW"},
-                 {'9', L"mw_orca_client_mutex"}, {'B', L"MwPDFEditor"},        {'D', L"Mw3DView_RunMutex"},
+                 {'9', L"mw_orca_client_mutex"}, {'B', L"MwPDFEditor"},       {'D', L"Mw3DView_RunMutex"},
                  {'G', L"MwCfmtool_RunMutex"}};
     for (const auto& c : cases) {
         const std::string code(1, c.code);
@@ -158,8 +165,9 @@ TEST_F(Win32Environment, RetryAfterClosingExcelInTheRealDialog) {
     const auto seen = driver.finish();
     EXPECT_TRUE(driver.errors().empty()) << driver.errors()[0];
     ASSERT_EQ(seen.size(), 1u);
-    for (const char* text : {"  ・ベルナス", "09\t「Excel」が起動している\t「Excel」を終了してください。", "再試行", "スキップ",
-                             "保 存", "印 刷", "継続する場合は、対応後「再試行」ボタンを押してください。"})
+    for (const char* text :
+         {"  ・ベルナス", "09\t「Excel」が起動している\t「Excel」を終了してください。", "再試行", "スキップ",
+          "保 存", "印 刷", "継続する場合は、対応後「再試行」ボタンを押してください。"})
         EXPECT_TRUE(seen[0].has(text)) << text << "\n" << seen[0].all();
     EXPECT_FALSE(seen[0].has("OK\n")) << seen[0].all();
 }
@@ -185,7 +193,8 @@ protected:
 };
 
 using Check5 = int32_t __stdcall(HostprobeWindow, const char*, const char*, const char*, const char*);
-using Check6 = int32_t __stdcall(HostprobeWindow, const char*, const char*, const char*, const char*, int32_t);
+using Check6 = int32_t __stdcall(HostprobeWindow, const char*, const char*, const char*, const char*,
+                                 int32_t);
 using Check4 = int32_t __stdcall(HostprobeWindow, const char*, const char*, const char*);
 using Check3 = int32_t __stdcall(HostprobeWindow, const char*, const char*);
 using ExcelCheck = int32_t __stdcall(HostprobeWindow, const char*, int32_t);
@@ -196,11 +205,13 @@ using Text2 = int32_t __stdcall(const char*, char*);
 
 TEST_F(Exports, EveryNameResolves) {
     for (const char* name :
-         {"ZU_Env_Setting", "ZU_Env_PreSetting", "ZU_Env_Excel_Check", "JQ_Env_Setting_EM", "JQ_Env_Setting_AI",
-          "JQ_Env_Setting_AU", "KV_Env_Setting", "KV_Env_Setting_2", "YT_Env_Check", "YT_Excel_TypeEx",
-          "Qtr_Precondition", "Qtr_Installs", "Qtr_Excel_Check", "OB_Precondition", "OB_Install_Check",
-          "OB_Install_Check2", "OB_Install_Files", "OB_Install_Files2", "OB_Install", "OB_PIA2010_Check",
-          "IS_UnInstallInfoClean", "GetOpenGL_MjVer", "GetOpenGL_MiVer", "Test_Precondition_Info", "Test_Message"})
+         {"ZU_Env_Setting",        "ZU_Env_PreSetting", "ZU_Env_Excel_Check", "JQ_Env_Setting_EM",
+          "JQ_Env_Setting_AI",     "JQ_Env_Setting_AU", "KV_Env_Setting",     "KV_Env_Setting_2",
+          "YT_Env_Check",          "YT_Excel_TypeEx",   "Qtr_Precondition",   "Qtr_Installs",
+          "Qtr_Excel_Check",       "OB_Precondition",   "OB_Install_Check",   "OB_Install_Check2",
+          "OB_Install_Files",      "OB_Install_Files2", "OB_Install",         "OB_PIA2010_Check",
+          "IS_UnInstallInfoClean", "GetOpenGL_MjVer",   "GetOpenGL_MiVer",    "Test_Precondition_Info",
+          "Test_Message"})
         EXPECT_NE(GetProcAddress(library, name), nullptr) << name;
 }
 
@@ -225,7 +236,8 @@ TEST_F(Exports, AnswersWithoutDialogs) {
         GTEST_SKIP() << "registry not prepared";
     EXPECT_EQ(fn<Number>("YT_Excel_TypeEx")(), 16064);
     writeFile(pathJoin(empty.path, "Amberly.exe"), "");
-    EXPECT_EQ(fn<ExcelCheck>("Qtr_Excel_Check")(nullptr, empty.path.c_str(), 0), -1); // Excel 2016 meets "234"
+    EXPECT_EQ(fn<ExcelCheck>("Qtr_Excel_Check")(nullptr, empty.path.c_str(), 0),
+              -1); // Excel 2016 meets "234"
 }
 
 TEST_F(Exports, DialogsShownAndAnswered) {
@@ -274,7 +286,8 @@ TEST_F(Exports, DialogsShownAndAnswered) {
     CloseHandle(talis);
 
     // Test_Message: every kind shows its dialog.
-    using TestMessage = void __stdcall(HostprobeWindow, const char*, const char*, const char*, int32_t, int32_t);
+    using TestMessage =
+        void __stdcall(HostprobeWindow, const char*, const char*, const char*, int32_t, int32_t);
     struct Kind {
         int kind;
         const char* caption;
@@ -300,14 +313,18 @@ TEST_F(Exports, MenuModeFromEnvMenuFile) {
     TempFolder base;
     writeFile(pathJoin(base.path, "EnvMenu.dat"), toSystem("ベルナス\r\n0\r\n\r\nタリス\r\n0\r\n\r\n"));
     DialogDriver driver(Steps{{"環境設定プログラム", "チェックを開始する", {"タリス"}}, {"情報", "OK"}});
-    EXPECT_EQ(fn<int32_t __stdcall(HostprobeWindow, const char*)>("JQ_Env_Setting_EM")(nullptr, base.path.c_str()), -1);
+    EXPECT_EQ(
+        fn<int32_t __stdcall(HostprobeWindow, const char*)>("JQ_Env_Setting_EM")(nullptr, base.path.c_str()),
+        -1);
     const auto seen = driver.finish();
     ASSERT_TRUE(driver.errors().empty()) << driver.errors()[0];
     EXPECT_TRUE(seen[0].has("ベルナス")) << seen[0].all();
     EXPECT_TRUE(seen[1].has("チェックが完了しました。")) << seen[1].all();
 
     DialogDriver closed(Steps{{"環境設定プログラム", "[close]"}, {"情報", "OK"}}); // closed without starting
-    EXPECT_EQ(fn<int32_t __stdcall(HostprobeWindow, const char*)>("JQ_Env_Setting_EM")(nullptr, base.path.c_str()), 0);
+    EXPECT_EQ(
+        fn<int32_t __stdcall(HostprobeWindow, const char*)>("JQ_Env_Setting_EM")(nullptr, base.path.c_str()),
+        0);
     ASSERT_TRUE(closed.errors().empty()) << closed.errors()[0];
 }
 
@@ -318,17 +335,19 @@ TEST_F(Exports, InstallersRunResurveyAndAbort) {
     addInstaller(base.path, "BDE\\bde.exe", "sleep 1500\ncopy " + bdeAdmin + "\n");
     addInstaller(base.path, "VSTO\\vstor_redist.exe",
                  "sleep 1500\nregsz SOFTWARE\\Microsoft\\VSTO Runtime Setup\\v4R|Version|10.0.60910\n");
-    addInstaller(base.path, "VS\\2017CP\\vc_redist.x86.exe",
-                 "sleep 1500\nregsz SOFTWARE\\WOW6432Node\\Microsoft\\VisualStudio\\14.0\\VC\\Runtimes\\x86|Version|v14.20.27508.1\n");
+    addInstaller(
+        base.path, "VS\\2017CP\\vc_redist.x86.exe",
+        "sleep 1500\nregsz "
+        "SOFTWARE\\WOW6432Node\\Microsoft\\VisualStudio\\14.0\\VC\\Runtimes\\x86|Version|v14.20.27508.1\n");
     const auto names = toSystem("ベルナス;");
     const std::string progress = "環境設定プログラム - インストール状況 -";
 
     if (prepared()) { // F applies with the prepared Excel 2016
         // Abort while the second of three runs: it finishes, the third never starts.
         DialogDriver driver(Steps{{"環境確認", "はい(&Y)"},
-                             {progress, "インストールを中止", {}, "インストール状況： 2 / 3"},
-                             {"確認", "#6"}, // IDYES
-                             {"情報", "OK"}});
+                                  {progress, "インストールを中止", {}, "インストール状況： 2 / 3"},
+                                  {"確認", "#6"}, // IDYES
+                                  {"情報", "OK"}});
         EXPECT_EQ(fn<Check4>("Qtr_Installs")(nullptr, base.path.c_str(), "MFB", names.c_str()), 0);
         const auto seen = driver.finish();
         ASSERT_TRUE(driver.errors().empty()) << driver.errors()[0];

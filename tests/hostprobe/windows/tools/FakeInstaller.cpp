@@ -38,10 +38,12 @@ int main() {
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     const std::wstring me = self;
 
-    HANDLE log = CreateFileW((me + L".log").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
+    HANDLE log = CreateFileW((me + L".log").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                             0, nullptr);
     if (log != INVALID_HANDLE_VALUE) {
         const std::wstring line = std::wstring(GetCommandLineW()) + L"\r\n";
-        const int n = WideCharToMultiByte(CP_UTF8, 0, line.c_str(), int(line.size()), nullptr, 0, nullptr, nullptr);
+        const int n =
+            WideCharToMultiByte(CP_UTF8, 0, line.c_str(), int(line.size()), nullptr, 0, nullptr, nullptr);
         std::string bytes(size_t(n), '\0');
         WideCharToMultiByte(CP_UTF8, 0, line.c_str(), int(line.size()), bytes.data(), n, nullptr, nullptr);
         DWORD written = 0;
@@ -68,11 +70,12 @@ int main() {
         } else if (verb == "regsz") {
             const auto a = arg.find('|'), b = arg.find('|', a + 1);
             HKEY key = nullptr;
-            if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, widen(arg.substr(0, a)).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
-                                &key, nullptr) == ERROR_SUCCESS) {
+            if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, widen(arg.substr(0, a)).c_str(), 0, nullptr, 0, KEY_WRITE,
+                                nullptr, &key, nullptr) == ERROR_SUCCESS) {
                 const auto value = widen(arg.substr(b + 1));
                 RegSetValueExW(key, widen(arg.substr(a + 1, b - a - 1)).c_str(), 0, REG_SZ,
-                               reinterpret_cast<const BYTE*>(value.c_str()), DWORD((value.size() + 1) * sizeof(wchar_t)));
+                               reinterpret_cast<const BYTE*>(value.c_str()),
+                               DWORD((value.size() + 1) * sizeof(wchar_t)));
                 RegCloseKey(key);
             }
         } else if (verb == "sleep") {
