@@ -667,8 +667,8 @@ std::string Builder::fieldValue(const TemplateNode& node, Ctx& ctx, XNode& eleme
             ctx.lastTitle = title;
             return title;
         }
-        if (name == "jpn")
-            return ctx.lastTitle.empty() ? ctx.lastFile : ctx.lastTitle + "（" + ctx.lastFile + "）";
+        if (name == "jpn") // a Japanese name only where the record's title is known (it is optional)
+            return ctx.lastTitle.empty() ? std::string() : ctx.lastTitle + "（" + ctx.lastFile + "）";
         if (name == "serial")
             return std::to_string(r);
         if (name == "meetlinks")
