@@ -119,6 +119,8 @@ TBook chooseStandard(const CliOptions& options, const fs::path& folder, const Or
 }
 
 std::vector<fs::path> readDeliverable(const CliOptions& options) {
+    if (options.positional.empty()) // a usage error before any data is looked at
+        throw UsageError(options.command + " needs the deliverable folder");
     Organisation owner = chooseOrganisation(options);
     fs::path folder = deliverableFolder(options);
     TBook book = chooseStandard(options, folder, owner);

@@ -180,6 +180,34 @@ TEST_F(InspectionCliTest, RelationsFollowTheMeetingChainAndThePointers) {
     }
 }
 
+TEST_F(InspectionCliTest, BadSearchAndRelationOptionsAreRefused) {
+    const std::string disc = deliverable("DISC").string();
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int exitCode;
+        std::string message;
+    } cases[] = {
+        {"nothing to look for", {"search", disc, "--keyword", "  "}, 2, "--keyword or --file-name"},
+        {"scope and all", {"search", disc, "--file-name", "A", "--scope", "MEET", "--all"}, 2, "not both"},
+        {"scope that does not exist", {"search", disc, "--file-name", "A", "--scope", "PLANS"}, 1, "PLANS"},
+        {"scope that is a document", {"search", disc, "--file-name", "A", "--scope", "MEET/1"}, 1, "binder"},
+        {"relation without a type", {"relations", disc, "--entity", "MEET/1"}, 2, "--type"},
+        {"unknown relation type", {"relations", disc, "--entity", "MEET/1", "--type", "4"}, 2, "--type"},
+        {"relations of a folder",
+         {"relations", disc, "--entity", "MEET", "--type", "meet"},
+         1,
+         "not a document"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CliResult r = cli(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+}
+
 TEST_F(InspectionCliTest, ExportThenImportOnAFreshReadReproducesEveryStateAndComment) {
     const std::string disc = deliverable("DISC").string();
     const std::string csv = (temp.path() / "history.csv").string();
