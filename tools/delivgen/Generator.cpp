@@ -146,7 +146,7 @@ std::string pick(const std::string& key, int index) {
     return round == 0 ? base : base + "（その" + std::to_string(round + 1) + "）";
 }
 
-std::string poolKeyOf(const FolderSpec& folder) {
+std::string poolKeyOf(const LayoutFolder& folder) {
     const std::string& n = folder.name;
     if (n == "MEET" && folder.setter != 9)
         return "MEET";
@@ -200,7 +200,7 @@ struct Site {
 };
 
 struct Ctx {
-    const FolderSpec* folder = nullptr;
+    const LayoutFolder* folder = nullptr;
     std::string dir;   // directory of the management file, '/'-separated with trailing '/'
     std::string label; // 適用要領基準 of the governing standard
     int record = 0;
@@ -223,13 +223,13 @@ public:
     GenResult build();
 
 private:
-    bool omitted(const FolderSpec& folder) const;
+    bool omitted(const LayoutFolder& folder) const;
     bool omittedPath(const std::string& path) const;
-    std::vector<SubFolder>& subsOf(const FolderSpec& folder);
-    std::vector<const FolderSpec*> surveyCategories(const FolderSpec& survey) const;
+    std::vector<SubFolder>& subsOf(const LayoutFolder& folder);
+    std::vector<const LayoutFolder*> surveyCategories(const LayoutFolder& survey) const;
     int recordCount(const Ctx& ctx) const;
 
-    void planFolder(const FolderSpec& folder);
+    void planFolder(const LayoutFolder& folder);
     std::shared_ptr<XNode> buildFile(const Template& tmpl, const std::string& root, Ctx& ctx);
     void fill(XNode& parent, const std::vector<TemplateNode>& nodes, Ctx& ctx);
     void fillNode(XNode& parent, const TemplateNode& node, Ctx& ctx);
@@ -270,7 +270,7 @@ private:
     std::shared_ptr<XNode> m_binder;
 };
 
-bool Builder::omitted(const FolderSpec& folder) const {
+bool Builder::omitted(const LayoutFolder& folder) const {
     return omittedPath(folder.path);
 }
 
@@ -281,7 +281,7 @@ bool Builder::omittedPath(const std::string& path) const {
     return m_opt.omit.count(path.substr(0, slash)) > 0;
 }
 
-std::vector<SubFolder>& Builder::subsOf(const FolderSpec& folder) {
+std::vector<SubFolder>& Builder::subsOf(const LayoutFolder& folder) {
     auto& subs = m_subs[folder.path];
     if (subs.empty()) {
         static const std::vector<std::string> othrs = {"品質管理資料", "出来形管理資料", "安全管理資料",
@@ -294,8 +294,8 @@ std::vector<SubFolder>& Builder::subsOf(const FolderSpec& folder) {
     return subs;
 }
 
-std::vector<const FolderSpec*> Builder::surveyCategories(const FolderSpec& survey) const {
-    std::vector<const FolderSpec*> result;
+std::vector<const LayoutFolder*> Builder::surveyCategories(const LayoutFolder& survey) const {
+    std::vector<const LayoutFolder*> result;
     for (const auto& f : m_layout.folders)
         if (f.parent >= 0 && &m_layout.folders[static_cast<size_t>(f.parent)] == &survey && !f.xml.empty())
             result.push_back(&f);
@@ -323,7 +323,7 @@ std::string Builder::date(int dayOffset) const {
 }
 
 int Builder::recordCount(const Ctx& ctx) const {
-    const FolderSpec& f = *ctx.folder;
+    const LayoutFolder& f = *ctx.folder;
     if (f.setter == 8)
         return std::max(0, m_opt.photos);
     if (f.reader == 6)
@@ -401,11 +401,11 @@ std::string Builder::planFile(const std::string& args, Ctx& ctx) {
     // DIR,PATTERN[,TEMPLATE]
     auto c1 = args.find(',');
     auto c2 = args.find(',', c1 + 1);
-    std::string dirSpec = args.substr(0, c1);
+    std::string dirArg = args.substr(0, c1);
     std::string pattern = args.substr(c1 + 1, c2 == std::string::npos ? std::string::npos : c2 - c1 - 1);
     std::string tmplName = c2 == std::string::npos ? std::string() : args.substr(c2 + 1);
-    std::string dir = dirSpec == "." ? std::string() : expand(dirSpec, ctx, {}) + "/";
-    std::string name = expand(pattern, ctx, ctx.dir + dirSpec + "|" + pattern);
+    std::string dir = dirArg == "." ? std::string() : expand(dirArg, ctx, {}) + "/";
+    std::string name = expand(pattern, ctx, ctx.dir + dirArg + "|" + pattern);
     std::string path = ctx.dir + dir + name;
     std::string ext = upper(name.substr(name.rfind('.') + 1));
     PlannedFile::Kind kind = PlannedFile::Kind::Text;
@@ -555,7 +555,7 @@ void Builder::fillNode(XNode& parent, const TemplateNode& node, Ctx& ctx) {
             count = std::max(1, per + (index < extra ? 1 : 0));
         }
         const auto categories =
-            ctx.folder->name == "SURVEY" ? surveyCategories(*ctx.folder) : std::vector<const FolderSpec*>();
+            ctx.folder->name == "SURVEY" ? surveyCategories(*ctx.folder) : std::vector<const LayoutFolder*>();
         for (int i = 0; i < count; ++i) {
             int record = ++m_folderRecords[ctx.folder->path];
             ctx.record = record;
@@ -577,7 +577,7 @@ void Builder::fillNode(XNode& parent, const TemplateNode& node, Ctx& ctx) {
     if (node.hasRole("each_sub")) {
         // In the index file the argument names the folder whose sub-folders are listed.
         std::string target = node.roleArgs("each_sub");
-        const FolderSpec* folder = ctx.folder;
+        const LayoutFolder* folder = ctx.folder;
         if (!target.empty()) {
             folder = nullptr;
             for (const auto& f : m_layout.folders)
@@ -814,7 +814,7 @@ std::string Builder::fieldValue(const TemplateNode& node, Ctx& ctx, XNode& eleme
     }
 }
 
-void Builder::planFolder(const FolderSpec& folder) {
+void Builder::planFolder(const LayoutFolder& folder) {
     if (omitted(folder))
         return;
     Ctx ctx;
@@ -916,7 +916,7 @@ GenResult Builder::build() {
             continue;
         std::string dir = g.path.substr(0, g.path.rfind('/') + 1);
         // The folder these files belong to: the layout folder whose path is the longest prefix.
-        const FolderSpec* owner = &m_layout.folders.front();
+        const LayoutFolder* owner = &m_layout.folders.front();
         for (const auto& f : m_layout.folders)
             if (!f.path.empty() && dir.rfind(f.path, 0) == 0 && f.path.size() >= owner->path.size())
                 owner = &f;
@@ -927,7 +927,7 @@ GenResult Builder::build() {
         const Template* tmpl = m_table.findTemplate(g.ref);
         if (!tmpl)
             throw std::runtime_error("layout names unknown template " + g.ref);
-        FolderSpec virtualFolder = *owner;
+        LayoutFolder virtualFolder = *owner;
         virtualFolder.dtd = g.dtd;
         Ctx ctx;
         ctx.folder = &virtualFolder;
@@ -943,7 +943,7 @@ GenResult Builder::build() {
         addBinder();
 
     // The index file comes last: it lists the folders that hold files.
-    const FolderSpec& rootFolder = m_layout.folders.front();
+    const LayoutFolder& rootFolder = m_layout.folders.front();
     const Template* indexTmpl = m_table.findTemplate(rootFolder.ref);
     if (!indexTmpl)
         throw std::invalid_argument("code " + std::to_string(m_opt.code) + " has no index template");

@@ -83,31 +83,31 @@ LayoutTable::LayoutTable(const std::string& text) {
                 layout->code = toInt(f.at(1));
                 layout->mainCode = toInt(f.at(2));
             } else if (kind == "F") {
-                FolderSpec spec;
-                spec.depth = toInt(f.at(1));
-                spec.name = f.at(2);
-                spec.disc = f.at(3);
-                spec.jpn = f.at(4);
-                spec.folderType = toInt(f.at(5));
-                spec.reader = toInt(f.at(6));
-                spec.setter = toInt(f.at(7));
-                spec.xml = f.at(8);
-                spec.ref = f.at(9);
-                spec.root = f.at(10);
-                spec.dtd = f.at(11);
-                spec.label = f.at(12);
-                spec.code = toInt(f.at(13));
+                LayoutFolder entry;
+                entry.depth = toInt(f.at(1));
+                entry.name = f.at(2);
+                entry.disc = f.at(3);
+                entry.jpn = f.at(4);
+                entry.folderType = toInt(f.at(5));
+                entry.reader = toInt(f.at(6));
+                entry.setter = toInt(f.at(7));
+                entry.xml = f.at(8);
+                entry.ref = f.at(9);
+                entry.root = f.at(10);
+                entry.dtd = f.at(11);
+                entry.label = f.at(12);
+                entry.code = toInt(f.at(13));
                 // The parent is the nearest earlier folder one level up.
                 for (int i = static_cast<int>(layout->folders.size()) - 1; i >= 0; --i)
-                    if (layout->folders[i].depth == spec.depth - 1) {
-                        spec.parent = i;
+                    if (layout->folders[i].depth == entry.depth - 1) {
+                        entry.parent = i;
                         break;
                     }
-                if (spec.depth > 0) {
-                    const auto& parent = layout->folders.at(spec.parent);
-                    spec.path = parent.path + (spec.disc.empty() ? "" : spec.disc + "/");
+                if (entry.depth > 0) {
+                    const auto& parent = layout->folders.at(entry.parent);
+                    entry.path = parent.path + (entry.disc.empty() ? "" : entry.disc + "/");
                 }
-                layout->folders.push_back(std::move(spec));
+                layout->folders.push_back(std::move(entry));
             } else if (kind == "G") {
                 layout->genFiles.push_back({f.at(1), f.at(2), f.at(3), f.at(4), f.at(5)});
             } else if (kind == "E") {

@@ -35,7 +35,7 @@ struct Template {
     std::vector<TemplateNode> nodes;
 };
 
-struct FolderSpec {
+struct LayoutFolder {
     int depth = 0;
     std::string name; // folder entity name (may be empty)
     std::string disc; // name on the medium (empty: the folder lies in its parent's place)
@@ -53,7 +53,7 @@ struct FolderSpec {
     int parent = -1;   // index of the parent folder in the layout
 };
 
-struct GenFileSpec {
+struct LayoutFile {
     std::string path; // from the deliverable's root, '/'-separated
     std::string ref;
     std::string root;
@@ -64,8 +64,8 @@ struct GenFileSpec {
 struct Layout {
     int code = 0;
     int mainCode = 0;
-    std::vector<FolderSpec> folders; // [0] is the deliverable's root
-    std::vector<GenFileSpec> genFiles;
+    std::vector<LayoutFolder> folders; // [0] is the deliverable's root
+    std::vector<LayoutFile> genFiles;
 };
 
 class LayoutTable {
