@@ -4,11 +4,19 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include <cstdio>
+#include <stdexcept>
+
 namespace veritan::test {
 
 MessageRecorder::MessageRecorder() {
     m_previous = setMessageHook([this](const MessageRequest& r) {
         m_texts.append(r.text);
+        if (qEnvironmentVariableIsSet("VERITAN_TEST_TRACE"))
+            std::fprintf(stderr, "message: %s\n", qPrintable(r.text));
+        // A box asked again and again with no answer queued means the code under test loops.
+        if (m_texts.size() > 200)
+            throw std::runtime_error("too many message boxes: " + r.text.toStdString());
         if (!m_answers.empty()) {
             const MsgButton b = m_answers.front();
             m_answers.pop_front();

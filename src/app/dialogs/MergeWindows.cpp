@@ -51,7 +51,8 @@ void TfrmCopyAnimation::paintEvent(QPaintEvent* event) {
 }
 
 void TfrmCopyAnimation::startAnimation() {
-    startAnimation();
+    if (!m_timer)
+        m_timer = startTimer(80);
 }
 
 void TfrmCopyAnimation::stopAnimation() {
