@@ -229,8 +229,9 @@ TEST_F(FolderDialogTest, MakeFolderChecksTheNameAndNests) {
         });
         messages.clear();
         EXPECT_EQ(MakeNewFolder(nullptr, root(), proposal), c.made) << c.typed.toStdString();
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_TRUE(messages.shown(c.message)) << c.typed.toStdString();
+        }
         if (c.made) {
             EXPECT_TRUE(QFileInfo(root() + c.created).isDir());
             EXPECT_EQ(proposal, root() + c.typed.trimmed());

@@ -7,7 +7,9 @@
 #include "dialogs/SelectFolderDialog.h"
 #include "dialogs/SetUpMedia.h"
 #include "forms/MainWindow.h"
+#include "framework/MultiFormContainer.h"
 #include "framework/RuleSplitter.h"
+#include "framework/Services.h"
 #include "framework/TitlePanel.h"
 #include "framework/ViewBase.h"
 #include "inspection/InspectData.h"
@@ -25,8 +27,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -189,9 +193,11 @@ TEST_F(MainWindowTest, FolderSelectionShowsTheViewOfItsTypeAndTheStatePaneRule) 
         QTreeWidgetItem* item = *c.folder ? node(main, c.folder) : main.treeView()->trlEdl()->topLevelItem(0);
         ASSERT_NE(item, nullptr) << c.folder;
         main.treeView()->trlEdl()->setCurrentItem(item);
-        for (int type = 1; type <= 9; ++type)
-            if (TfrmViewBase* v = main.view(static_cast<std::uint8_t>(type)))
+        for (int type = 1; type <= 9; ++type) {
+            if (TfrmViewBase* v = main.view(static_cast<std::uint8_t>(type))) {
                 EXPECT_EQ(v->isVisible(), type == c.viewType) << c.folder << " view " << type;
+            }
+        }
         EXPECT_EQ(main.pnlInspectState()->isVisible(), c.pane) << c.folder;
         EXPECT_EQ(action(main, "miThumb")->isEnabled(), c.listSwitch) << c.folder;
         EXPECT_EQ(main.findChild<QToolButton*>(QStringLiteral("tbnView"))->isEnabled(), c.listSwitch)
@@ -329,6 +335,103 @@ TEST_F(MainWindowTest, ScreenshotAfterReading) {
     const QString file = QStringLiteral(VERITAN_BINARY_DIR "/screenshots/main-window.png");
     QDir().mkpath(QFileInfo(file).path());
     EXPECT_TRUE(shot.save(file));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, StoredSettingsAndModeChecksRoundTrip) {
+    auto frmMain = CreateExtRegistry("frmMain");
+    frmMain->WriteInteger("PANEL_LEFT_WIDTH", 260);
+    frmMain->WriteBool("IS_THUMB_VIEW", true);
+    frmMain->WriteString("CHECK_SYSTEM_EXE_NAME", "/opt/check/check.exe");
+    auto system = CreateExtRegistry("SystemSettings");
+    system->WriteBool("SHOW_INSPECT_STATE", false);
+    system->WriteBool("EXCEC_INSPECT_STATE", false);
+    resetProcessState(); // the system settings are read again
+    answerWizard(writeDisc("DISC", 1, 1));
+
+    {
+        TfrmMain main;
+        main.suppressFirstSwitch();
+        main.resize(1000, 700);
+        main.show();
+        processEvents();
+        EXPECT_EQ(main.pnlLeft()->width(), 260);
+        EXPECT_EQ(main.checkSystemExeName(), QStringLiteral("/opt/check/check.exe"));
+        for (const char* name : {"miThumb", "pmThumb"})
+            EXPECT_TRUE(action(main, name)->isChecked()) << name;
+        for (const char* name : {"miList", "pmList"})
+            EXPECT_FALSE(action(main, name)->isChecked()) << name;
+        EXPECT_FALSE(action(main, "miInspectState")->isChecked());
+        EXPECT_TRUE(action(main, "miViewStateNone")->isChecked());
+        EXPECT_TRUE(action(main, "miCommentSet")->isChecked());
+
+        ASSERT_TRUE(main.ConstructionSwitch());  // the menus are usable once a deliverable was read
+        main.setListMode(!main.thumbnailMode()); // what the "表示切替" button does
+        EXPECT_TRUE(action(main, "pmList")->isChecked());
+        EXPECT_FALSE(action(main, "miThumb")->isChecked());
+
+        action(main, "miInspectState")->trigger();
+        action(main, "miCommentNone")->trigger();
+        action(main, "miViewStateSet")->trigger();
+        EXPECT_TRUE(SystemSettings().ShowInspectState);
+        EXPECT_FALSE(SystemSettings().CommentSetting);
+        EXPECT_TRUE(SystemSettings().ExcecInspectState);
+        main.close();
+    }
+    EXPECT_FALSE(frmMain->ReadBool("IS_THUMB_VIEW", true));
+    EXPECT_EQ(frmMain->ReadInteger("PANEL_LEFT_WIDTH", 0), 260);
+    EXPECT_EQ(frmMain->ReadString("CHECK_SYSTEM_EXE_NAME", ""), "/opt/check/check.exe");
+}
+
+// A page of the bottom panel as the search and history windows provide it.
+class PageForm : public TForm {
+public:
+    void requestClose() { Q_EMIT closeRequested(this); }
+};
+
+TEST_F(MainWindowTest, BottomPagesShareOneContainerThatGoesWithTheLastPage) {
+    TAppServices& services = TAppServices::instance();
+    QPointer<PageForm> search;
+    QPointer<PageForm> history;
+    services.createSearchPage = [&] { return search = new PageForm; };
+    services.createHistoryPage = [&] { return history = new PageForm; };
+    {
+        answerWizard(writeDisc("DISC", 1, 1));
+        TfrmMain main;
+        main.suppressFirstSwitch();
+        main.resize(1000, 700);
+        main.show();
+        ASSERT_TRUE(main.ConstructionSwitch());
+        EXPECT_TRUE(action(main, "tbnSearch")->isEnabled());
+
+        action(main, "miSearch")->trigger();
+        action(main, "tbnHistory")->trigger();
+        action(main, "miSearch")->trigger(); // activates the open page, no second one
+        ASSERT_NE(main.bottomContainer(), nullptr);
+        EXPECT_TRUE(main.pnlBottom()->isVisible());
+        QTabWidget* tabs = main.bottomContainer()->PageControl();
+        ASSERT_EQ(tabs->count(), 2);
+        EXPECT_EQ(tabs->tabText(0), QStringLiteral("オリジナルファイル検索"));
+        EXPECT_EQ(tabs->tabText(1), QStringLiteral("検査履歴"));
+        EXPECT_EQ(tabs->currentIndex(), 0);
+        EXPECT_GE(main.pnlBottom()->height(), 130);
+        EXPECT_FALSE(main.canResizeBottom(main.splBottom()->height()))
+            << "400 pixels stay above the bottom panel";
+
+        search->requestClose();
+        EXPECT_TRUE(search.isNull()) << "a closed page is released";
+        EXPECT_TRUE(main.pnlBottom()->isVisible());
+        history->requestClose();
+        processEvents();
+        EXPECT_FALSE(main.pnlBottom()->isVisible()) << "closing the last page hides the bottom panel";
+        EXPECT_EQ(main.bottomContainer(), nullptr);
+        main.close();
+    }
+    services.createSearchPage = {};
+    services.createHistoryPage = {};
 }
 
 } // namespace

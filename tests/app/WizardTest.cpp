@@ -45,7 +45,8 @@ TEST_F(WizardTest, TwoCandidatesShowTheStandardPage) {
         w->bbtNext()->click();
         pages.push_back(w->activePage());
         candidates = w->lvwSelBook()->topLevelItemCount();
-        EXPECT_FALSE(w->lvwSelBook()->topLevelItem(0)->icon(0).isNull()) << "the selected row carries the check";
+        EXPECT_FALSE(w->lvwSelBook()->topLevelItem(0)->icon(0).isNull())
+            << "the selected row carries the check";
         EXPECT_TRUE(w->lvwSelBook()->topLevelItem(1)->icon(0).isNull());
         w->lvwSelBook()->setCurrentItem(w->lvwSelBook()->topLevelItem(1));
         w->bbtNext()->click();
@@ -130,7 +131,8 @@ TEST_F(WizardTest, MergingTwoMediaBuildsADatedFolderThatIsRead) {
     messages.clear();
     EXPECT_TRUE(main.close());
     EXPECT_TRUE(messages.shown(QStringLiteral("結合した成果品データが以下のフォルダに保存されています。")));
-    EXPECT_TRUE(messages.last().contains(QStringLiteral("'") + stamp + QStringLiteral("検査データ' フォルダを削除してください。")));
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("'") + stamp +
+                                         QStringLiteral("検査データ' フォルダを削除してください。")));
 }
 
 TEST(SelBookTest, FirstRowIsChosenAndOnlyOkEndsTheDialog) {

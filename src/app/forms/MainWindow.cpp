@@ -441,7 +441,8 @@ void TfrmMain::loadSettings() {
     const int bottom = m_exRg->ReadInteger("PANEL_BOTTOM_HEIGHT", 100);
     m_checkSystemExeName = QString::fromStdString(m_exRg->ReadString("CHECK_SYSTEM_EXE_NAME", ""));
     const bool thumbs = m_exRg->ReadBool("IS_THUMB_VIEW", false);
-    m_splLeft->setSizes({std::max(left, kLeftMinimum), std::max(width() - left, kRightMinimum)});
+    // Applied when the window is first shown, once the splitter has its real width.
+    m_storedLeftWidth = std::max(left, kLeftMinimum);
     m_pnlBottom->resize(m_pnlBottom->width(), std::max(bottom, kBottomMinimum));
     m_pnlBottom->setProperty("designHeight", std::max(bottom, kBottomMinimum));
     m_miThumb->setChecked(thumbs);
@@ -474,6 +475,12 @@ void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (event->spontaneous())
         return;
+    if (m_storedLeftWidth > 0) {
+        const int total = m_splLeft->width() - m_splLeft->handleWidth();
+        const int left = std::min(m_storedLeftWidth, std::max(kLeftMinimum, total - kRightMinimum));
+        m_splLeft->setSizes({left, std::max(0, total - left)});
+        m_storedLeftWidth = 0;
+    }
     updateCaption();
     applyInspectStateOptions();
     m_tree->SetConstructionFolder(&InspectData().ConstructionFolder());

@@ -218,6 +218,7 @@ private:
     bool m_dataLoaded = false;
     bool m_reading = false;
     bool m_destroying = false;
+    int m_storedLeftWidth = 0;
     TfrmReaderProgress* m_progress = nullptr;
 };
 
