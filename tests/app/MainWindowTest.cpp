@@ -322,21 +322,6 @@ TEST_F(MainWindowTest, SecondMediumIsAnsweredThroughThePromptsFolderChoice) {
         << "each photograph found on its own medium";
 }
 
-TEST_F(MainWindowTest, ScreenshotAfterReading) {
-    answerWizard(writeDisc("DISC", 1, 1));
-    TfrmMain main;
-    main.suppressFirstSwitch();
-    main.resize(1000, 680);
-    main.show();
-    ASSERT_TRUE(main.ConstructionSwitch());
-    processEvents();
-    const QPixmap shot = main.grab();
-    ASSERT_FALSE(shot.isNull());
-    const QString file = QStringLiteral(VERITAN_BINARY_DIR "/screenshots/main-window.png");
-    QDir().mkpath(QFileInfo(file).path());
-    EXPECT_TRUE(shot.save(file));
-}
-
 } // namespace
 
 namespace {

@@ -12,6 +12,8 @@ namespace veritan::test {
 MessageRecorder::MessageRecorder() {
     m_previous = setMessageHook([this](const MessageRequest& r) {
         m_texts.append(r.text);
+        if (onShow)
+            onShow(r.text);
         if (qEnvironmentVariableIsSet("VERITAN_TEST_TRACE"))
             std::fprintf(stderr, "message: %s\n", qPrintable(r.text));
         // A box asked again and again with no answer queued means the code under test loops.

@@ -36,6 +36,8 @@ public:
     QString last() const { return m_texts.isEmpty() ? QString() : m_texts.last(); }
     bool shown(const QString& fragment) const;
     void clear() { m_texts.clear(); }
+    // Called with each text before the box is answered (a test can act "while the box is up").
+    std::function<void(const QString&)> onShow;
 
 private:
     QStringList m_texts;
