@@ -6,6 +6,7 @@
 
 #include "base/ProgramFolders.h"
 #include "dialogs/AppliedStandardsDialog.h"
+#include "dialogs/SelectFolderDialog.h"
 #include "dialogs/SetUpMedia.h"
 #include "forms/MainWindow.h"
 #include "inspection/InspectData.h"
@@ -153,6 +154,42 @@ TEST_F(ShippedDataTest, TwoMediaAreReadThroughTheNextMediumPrompt) {
     EXPECT_EQ(messages.texts().size(), 1) << messages.texts().join(QStringLiteral(" | "));
     EXPECT_EQ(main.mediaStatus()->text(), QStringLiteral("メディア番号：2 / 2      "));
     EXPECT_TRUE(main.findChild<QAction*>(QStringLiteral("miRefresh"))->isEnabled());
+}
+
+TEST_F(ShippedDataTest, StoppedReadIsCompletedByRefreshFromTheSecondMedium) {
+    const fs::path first = sample("construction-2media") / "MEDIA1";
+    const fs::path second = sample("construction-2media") / "MEDIA2";
+    answerWizard(first);
+    messages.answer({MsgButton::Cancel, MsgButton::Yes}); // at the prompt: stop after medium 1
+    TfrmMain main;
+    main.suppressFirstSwitch();
+    main.show();
+    ASSERT_TRUE(main.ConstructionSwitch());
+    EXPECT_TRUE(messages.shown(QStringLiteral("このメディア以降のデータ読み込みを中止しますか？")));
+    EXPECT_EQ(main.mediaStatus()->text(), QStringLiteral("メディア番号：1 / 2      "));
+    auto photoMedia = [] {
+        std::vector<int> media;
+        for (const auto& record : InspectData().ConstructionFolder().FindFolder("PHOTO")->Children)
+            for (const auto& f : asDocument(record.get())->Children)
+                media.push_back(asFile(f.get())->DeliveredFile->MediaNo);
+        return media;
+    };
+    ASSERT_FALSE(photoMedia().empty());
+    EXPECT_EQ(photoMedia().front(), -1) << "the photographs lie on medium 2";
+
+    driver.on([&](QDialog* d) {
+        auto* w = qobject_cast<TfrmSelectFolder*>(d);
+        if (!w)
+            return false;
+        EXPECT_TRUE(w->fvlSelectFolder()->SetSelectedPath(QString::fromStdString(second.string())));
+        w->okClicked();
+        return true;
+    });
+    main.RefreshCommand();
+    EXPECT_EQ(main.mediaStatus()->text(), QStringLiteral("メディア番号：2 / 2      "));
+    for (int medium : photoMedia())
+        EXPECT_EQ(medium, 2);
+    EXPECT_TRUE(main.centralWidget()->isEnabled()) << "the window is usable again";
 }
 
 } // namespace

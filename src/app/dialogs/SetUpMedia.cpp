@@ -443,10 +443,6 @@ void TfrmSetUpMedia::showEvent(QShowEvent* event) {
     UpdatePrevButton();
 }
 
-void TfrmSetUpMedia::hideEvent(QHideEvent* event) {
-    TfrmWizard::hideEvent(event);
-}
-
 void TfrmSetUpMedia::done(int result) {
     if (result != QDialog::Rejected) {
         const auto store = CreateExtRegistry(kSection);
@@ -470,10 +466,6 @@ void TfrmSetUpMedia::reject() {
     if (!m_started && !askCancel())
         return;
     TfrmWizard::reject();
-}
-
-void TfrmSetUpMedia::closeEvent(QCloseEvent* event) {
-    TfrmWizard::closeEvent(event);
 }
 
 void TfrmSetUpMedia::keyPressEvent(QKeyEvent* event) {

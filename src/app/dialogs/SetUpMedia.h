@@ -123,8 +123,6 @@ public:
 protected:
     void buttonClicked(bool forward) override;
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 public:
@@ -153,7 +151,6 @@ private:
     TBooks m_candidates;
     bool m_started = false;
     bool m_mergedOk = false;
-    bool m_closingAsked = false;
     const TDriveQuery* m_drives = nullptr;
 
     QLineEdit* m_edtDataPath = nullptr;

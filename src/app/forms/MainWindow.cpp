@@ -522,10 +522,6 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TfrmMain::keyPressEvent(QKeyEvent* event) {
-    QMainWindow::keyPressEvent(event);
-}
-
 void TfrmMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     // The splitter keeps the left panel's width; only when the right side would fall below its minimum
