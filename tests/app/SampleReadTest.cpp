@@ -32,15 +32,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ShippedDataTest : public ::testing::Test {
+class SampleReadTest : public ::testing::Test {
 protected:
-    ShippedDataTest() {
+    SampleReadTest() {
         resetProcessState();
         setExecutableFolderForTesting(VERITAN_BINARY_DIR "/bin");
         setWorkRootForTesting(temp.folder("work"));
         resetWorkFolderForTesting();
     }
-    ~ShippedDataTest() override {
+    ~SampleReadTest() override {
         resetProcessState();
         setExecutableFolderForTesting({});
         setWorkRootForTesting({});
@@ -72,7 +72,7 @@ protected:
     ModalDriver driver;
 };
 
-TEST_F(ShippedDataTest, ConstructionDeliverableReadsIntoTreeAndIndexView) {
+TEST_F(SampleReadTest, ConstructionDeliverableReadsIntoTreeAndIndexView) {
     answerWizard(sample("construction"));
     QStringList standards;
     driver.on([&](QDialog* d) {
@@ -131,7 +131,7 @@ TEST_F(ShippedDataTest, ConstructionDeliverableReadsIntoTreeAndIndexView) {
     EXPECT_TRUE(main.grab().save(file));
 }
 
-TEST_F(ShippedDataTest, TwoMediaAreReadThroughTheNextMediumPrompt) {
+TEST_F(SampleReadTest, TwoMediaAreReadThroughTheNextMediumPrompt) {
     const fs::path first = sample("construction-2media") / "MEDIA1";
     const fs::path second = sample("construction-2media") / "MEDIA2";
     // One drive: medium 1 is in it for the wizard and the first read; while the prompt for medium 2 is
@@ -156,7 +156,7 @@ TEST_F(ShippedDataTest, TwoMediaAreReadThroughTheNextMediumPrompt) {
     EXPECT_TRUE(main.findChild<QAction*>(QStringLiteral("miRefresh"))->isEnabled());
 }
 
-TEST_F(ShippedDataTest, StoppedReadIsCompletedByRefreshFromTheSecondMedium) {
+TEST_F(SampleReadTest, StoppedReadIsCompletedByRefreshFromTheSecondMedium) {
     const fs::path first = sample("construction-2media") / "MEDIA1";
     const fs::path second = sample("construction-2media") / "MEDIA2";
     answerWizard(first);
