@@ -25,6 +25,9 @@ enum TInspectState : std::uint8_t {
 };
 
 class TCustomEntity;
+class TEdlFolder;
+class TEdlDocument;
+class TEdlFile;
 
 // Owning list of entities. Clearing it or deleting an index frees the entity; Remove by reference hands
 // the entity back without freeing it (used to move entities between parents).
@@ -87,6 +90,15 @@ public:
     // Removes the handler when present.
     void RemoveChangeHandler(TModelChangeEventHandler* handler);
 
+    // Kind tests without dynamic_cast: the readers ask them for every child of folders that hold
+    // tens of thousands of photographs.
+    virtual TEdlFolder* folderCast() { return nullptr; }
+    virtual const TEdlFolder* folderCast() const { return nullptr; }
+    virtual TEdlDocument* documentCast() { return nullptr; }
+    virtual const TEdlDocument* documentCast() const { return nullptr; }
+    virtual TEdlFile* fileCast() { return nullptr; }
+    virtual const TEdlFile* fileCast() const { return nullptr; }
+
 private:
     std::uint8_t m_inspectState = isNotInspected;
     std::string m_comment;
@@ -119,6 +131,9 @@ public:
     virtual std::string GetDisplayName() const;
     // Path relative to the data root with trailing '\': parent's path + ParentPath + Name + '\'.
     virtual std::string GetPath() const;
+
+    TEdlFolder* folderCast() override { return this; }
+    const TEdlFolder* folderCast() const override { return this; }
 
     // First descendant folder (depth first, parent before children; not this folder) named exactly name.
     TEdlFolder* FindFolder(const std::string& name) const;
@@ -153,6 +168,8 @@ public:
 class TEdlDocument : public TCustomEntityNode {
 public:
     virtual bool IsInvalid() const { return false; }
+    TEdlDocument* documentCast() override { return this; }
+    const TEdlDocument* documentCast() const override { return this; }
 };
 
 // The group of layer-list files of a drawing folder.
@@ -228,21 +245,23 @@ public:
 class TEdlFile : public TCustomEntity {
 public:
     TEdlFile();
+    TEdlFile* fileCast() override { return this; }
+    const TEdlFile* fileCast() const override { return this; }
     std::unique_ptr<TDeliveredFile> DeliveredFile; // created with an empty path
 };
 
 // Kind tests and casts (null when the entity is of another kind).
 inline TEdlFolder* asFolder(TCustomEntity* e) {
-    return dynamic_cast<TEdlFolder*>(e);
+    return e ? e->folderCast() : nullptr;
 }
 inline const TEdlFolder* asFolder(const TCustomEntity* e) {
-    return dynamic_cast<const TEdlFolder*>(e);
+    return e ? e->folderCast() : nullptr;
 }
 inline TEdlDocument* asDocument(TCustomEntity* e) {
-    return dynamic_cast<TEdlDocument*>(e);
+    return e ? e->documentCast() : nullptr;
 }
 inline const TEdlDocument* asDocument(const TCustomEntity* e) {
-    return dynamic_cast<const TEdlDocument*>(e);
+    return e ? e->documentCast() : nullptr;
 }
 inline TEdlBinder* asBinder(TCustomEntity* e) {
     return dynamic_cast<TEdlBinder*>(e);
@@ -251,10 +270,10 @@ inline const TEdlBinder* asBinder(const TCustomEntity* e) {
     return dynamic_cast<const TEdlBinder*>(e);
 }
 inline TEdlFile* asFile(TCustomEntity* e) {
-    return dynamic_cast<TEdlFile*>(e);
+    return e ? e->fileCast() : nullptr;
 }
 inline const TEdlFile* asFile(const TCustomEntity* e) {
-    return dynamic_cast<const TEdlFile*>(e);
+    return e ? e->fileCast() : nullptr;
 }
 inline TCustomEntityNode* asNode(TCustomEntity* e) {
     return dynamic_cast<TCustomEntityNode*>(e);
