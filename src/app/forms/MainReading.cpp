@@ -244,6 +244,8 @@ void TfrmMain::afterRead() {
     for (TfrmViewBase* v : m_views)
         if (v)
             v->ReloadParts();
+    if (m_inspectState)
+        m_inspectState->RefreshView();
     InspectData().History().Attach();
     // The tree is visible already, so its show step (selecting the construction folder) is run here.
     m_tree->ShowTree();
@@ -393,6 +395,10 @@ void TfrmMain::RefreshCommand() {
     if (fileExists(workFile("BINDER.XML")))
         readBinderFile(workFile("BINDER.XML").string());
     afterRead();
+    if (m_searchPage)
+        m_searchPage->RefreshView();
+    else if (m_historyPage)
+        m_historyPage->RefreshView();
     finish();
     updateStatusBar();
     updatePhotoCommand();

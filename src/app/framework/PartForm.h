@@ -19,6 +19,8 @@ public:
     virtual void formCreate() {}
     // Runs once, right before the form is freed by ReleasePartForm (the destroy event).
     virtual void formDestroy() {}
+    // Brings the form up to date after the data under it changed (a read, a refresh from another medium).
+    virtual void RefreshView() {}
 
     QString caption() const { return windowTitle(); }
     void setCaption(const QString& caption) { setWindowTitle(caption); }
