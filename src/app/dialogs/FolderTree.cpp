@@ -14,9 +14,10 @@ namespace {
 constexpr int kPathRole = Qt::UserRole;
 constexpr int kPopulatedRole = Qt::UserRole + 1;
 
+// Never freed: it must not be destroyed after the application object at exit.
 const QFileIconProvider& iconProvider() {
-    static const QFileIconProvider provider;
-    return provider;
+    static const QFileIconProvider* provider = new QFileIconProvider;
+    return *provider;
 }
 
 bool isPseudoMount(const QString& root) {

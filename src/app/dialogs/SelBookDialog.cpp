@@ -26,7 +26,7 @@ void fillBookList(QTreeWidget* list, const TBooks& books) {
 }
 
 void markCheckedRow(QTreeWidget* list) {
-    static const QIcon check(QStringLiteral(":/veritan/check16.png"));
+    const QIcon check(QStringLiteral(":/veritan/check16.png"));
     QTreeWidgetItem* current = list->currentItem();
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = list->topLevelItem(i);
