@@ -326,6 +326,39 @@ TEST_F(MainWindowTest, SecondMediumIsAnsweredThroughThePromptsFolderChoice) {
 
 namespace {
 
+TEST_F(MainWindowTest, FolderOfAnotherDeliverableAtThePromptIsRefused) {
+    const fs::path disc1 = writeDisc("DISC1", 1, 2);
+    writeDisc("OTHER", 2, 2);
+    temp.xml("OTHER/INDEX_C.XML", readtest::indexXml(2, 2, "別の工事"));
+    answerWizard(disc1);
+    driver.on([&](QDialog* d) {
+        auto* w = qobject_cast<TfrmSelectFolder*>(d);
+        if (!w)
+            return false;
+        w->fvlSelectFolder()->SetSelectedPath(qpath(temp.path() / "OTHER"));
+        w->okClicked();
+        return true;
+    });
+    // Folder choice, the refusal, then (medium 1 read again) stop at the second prompt.
+    messages.answer({MsgButton::Custom, MsgButton::Ok, MsgButton::Cancel, MsgButton::Yes});
+    TfrmMain main;
+    main.suppressFirstSwitch();
+    main.show();
+    ASSERT_TRUE(main.ConstructionSwitch());
+    const QStringList expected = {
+        QStringLiteral("2 枚目のメディアをセットしてください。"),
+        QStringLiteral(
+            "読み込まれている XML データが異なります。\r\n\r\n別の成果品データを指定してください。"),
+        QStringLiteral("2 枚目のメディアをセットしてください。"),
+        QStringLiteral(
+            "全てのメディアが読み込まれていません。\r\n\r\nこのメディア以降のデータ読み込みを中止しますか？"),
+    };
+    EXPECT_EQ(messages.texts(), expected);
+    EXPECT_EQ(fs::path(InspectData().DataInfo().DataPath), fs::path(disc1.string() + "/"))
+        << "the data root stays";
+    EXPECT_EQ(main.mediaStatus()->text(), QStringLiteral("メディア番号：1 / 2      "));
+}
+
 TEST_F(MainWindowTest, StoredSettingsAndModeChecksRoundTrip) {
     auto frmMain = CreateExtRegistry("frmMain");
     frmMain->WriteInteger("PANEL_LEFT_WIDTH", 260);
