@@ -42,9 +42,12 @@ TfrmMakeDir::TfrmMakeDir(const QString& parentFolder, const QString& proposal, Q
         m_parent += QLatin1Char('/');
 
     auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
     auto* bevel = new QFrame(this);
     bevel->setFrameShape(QFrame::StyledPanel);
     auto* grid = new QGridLayout(bevel);
+    grid->setContentsMargins(8, 4, 8, 6);
+    grid->setVerticalSpacing(2);
     grid->addWidget(new QLabel(QStringLiteral("現在のフォルダ名"), bevel), 0, 0);
     m_lblDirNow = new QLabel(bevel);
     m_lblDirNow->setObjectName(QStringLiteral("lblDirNow"));
@@ -57,6 +60,7 @@ TfrmMakeDir::TfrmMakeDir(const QString& parentFolder, const QString& proposal, Q
     m_edit = new QLineEdit(proposal, bevel);
     m_edit->setObjectName(QStringLiteral("edtDirNew"));
     m_edit->setMaxLength(50);
+    m_edit->setMinimumHeight(24);
     m_edit->setAttribute(Qt::WA_InputMethodEnabled, true);
     grid->addWidget(m_edit, 3, 0);
     layout->addWidget(bevel, 1);
