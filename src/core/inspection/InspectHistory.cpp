@@ -29,10 +29,12 @@ void TInspectStateChangeEventHandler::Changed(TModelObject* object) {
 TInspectHistory::TInspectHistory(TConstructionFolder& constructionFolder)
     : m_constructionFolder(constructionFolder),
       m_handler(std::make_unique<TInspectStateChangeEventHandler>(*this)) {
+    AddEntityFreedListener(this);
     Attach();
 }
 
 TInspectHistory::~TInspectHistory() {
+    RemoveEntityFreedListener(this);
     Detach();
 }
 
@@ -55,6 +57,14 @@ void TInspectHistory::entityChanged(TModelObject* object) {
     else if (IndexOf(entity) < 0)
         Add(entity);
     m_listeners.Notify(entity);
+}
+
+void TInspectHistory::EntityFreed(TCustomEntity* entity) {
+    // An entry must never outlive its entity (binders are freed when a binder file is applied again).
+    // The entity is half destroyed: listeners get the remaining list, never the entity itself.
+    m_filtered.Remove(entity);
+    if (Remove(entity))
+        SetDisplayFilter(m_displayFilter);
 }
 
 const TCustomInspectHistory& TInspectHistory::FilteredList(std::uint8_t state) {

@@ -49,7 +49,7 @@ private:
     TInspectHistory& m_history;
 };
 
-class TInspectHistory : public TCustomInspectHistory {
+class TInspectHistory : public TCustomInspectHistory, private TEntityFreedListener {
 public:
     // Binds the history to the construction folder (not owned) and attaches.
     explicit TInspectHistory(TConstructionFolder& constructionFolder);
@@ -81,6 +81,7 @@ public:
 private:
     friend class TInspectStateChangeEventHandler;
     void entityChanged(TModelObject* object);
+    void EntityFreed(TCustomEntity* entity) override;
 
     TConstructionFolder& m_constructionFolder;
     std::unique_ptr<TInspectStateChangeEventHandler> m_handler;

@@ -47,7 +47,33 @@ std::unique_ptr<TCustomEntity> TEntityList::Remove(const TCustomEntity* entity) 
 
 // ---- TCustomEntity -------------------------------------------------------------------------------
 
-TCustomEntity::~TCustomEntity() = default;
+namespace {
+// Never freed: entities (the shared placeholder among them) may be freed during the program's exit, after
+// an ordinary static would already be gone.
+std::vector<TEntityFreedListener*>& freedListeners() {
+    static auto* listeners = new std::vector<TEntityFreedListener*>();
+    return *listeners;
+}
+} // namespace
+
+void AddEntityFreedListener(TEntityFreedListener* listener) {
+    auto& listeners = freedListeners();
+    if (listener && std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
+        listeners.push_back(listener);
+}
+
+void RemoveEntityFreedListener(TEntityFreedListener* listener) {
+    std::erase(freedListeners(), listener);
+}
+
+TCustomEntity::~TCustomEntity() {
+    const auto& listeners = freedListeners();
+    if (listeners.empty())
+        return;
+    const std::vector<TEntityFreedListener*> round = listeners;
+    for (TEntityFreedListener* listener : round)
+        listener->EntityFreed(this);
+}
 
 void TCustomEntity::SetInspectState(std::uint8_t state) {
     m_inspectState = state;

@@ -62,6 +62,17 @@ private:
     std::vector<std::unique_ptr<TCustomEntity>> m_items;
 };
 
+// Told when an entity is freed, so that a holder of plain references to entities can forget it: applying
+// a binder file again frees the binders of the last application. Listeners are process-wide; the call
+// comes from the entity's destructor, when only its TCustomEntity part is left.
+class TEntityFreedListener {
+public:
+    virtual ~TEntityFreedListener() = default;
+    virtual void EntityFreed(TCustomEntity* entity) = 0;
+};
+void AddEntityFreedListener(TEntityFreedListener* listener);
+void RemoveEntityFreedListener(TEntityFreedListener* listener);
+
 // Any item of the tree.
 class TCustomEntity : public TModelObject {
 public:

@@ -119,6 +119,31 @@ TEST_F(HistoryTest, FollowsEntitiesAddedByALaterReadOnlyAfterAttaching) {
     EXPECT_EQ(names(*history), (Names{"LATE"}));
 }
 
+// Applying a binder file again frees the binders of the last application; a binder of a survey folder
+// carries a state, so the history must not keep a reference to it.
+TEST_F(HistoryTest, ForgetsAnEntryWhoseEntityIsFreed) {
+    auto& test = addFolder(root, "TEST", vtTest);
+    auto& binder = add<TEdlBinder>(test, "綴1");
+    history->Attach();
+    binder.SetInspectState(isFinding);
+    b->SetInspectState(isFinding);
+    EXPECT_EQ(names(history->FilteredList(isFinding)), (Names{"綴1", "B"}));
+
+    history->SetDisplayFilter(isFinding);
+    listener.calls.clear();
+    test.Children.Remove(&binder).reset();
+    EXPECT_EQ(names(*history), (Names{"B"}));
+    EXPECT_EQ(names(history->FilteredList(isFinding)), (Names{"B"}));
+    EXPECT_EQ(listener.calls, (Names{"list:1"})); // a view showing the history rebuilds from what is left
+
+    // Freeing an entity that was never an entry changes nothing and tells nobody.
+    listener.calls.clear();
+    test.Children.Clear();
+    root.Children.Delete(root.IndexOfFolder("TEST"));
+    EXPECT_EQ(names(*history), (Names{"B"}));
+    EXPECT_TRUE(listener.calls.empty());
+}
+
 TEST(InspectData, DiscardingFreesTheTreeAndTheNextAccessStartsEmpty) {
     TInspectData& data = InspectData();
     EXPECT_TRUE(HasInspectData());
