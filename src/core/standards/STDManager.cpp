@@ -348,9 +348,14 @@ void TSTDManager::ApplyStandard(std::uint8_t kind, const std::string& ownerFolde
                 if (!m_makeFactory)
                     throw std::logic_error(
                         "TSTDManager: no folders factory for the survey and boring standards");
+                // The standard is applied again on every medium and refresh; a folder whose data was
+                // read and shown must not be hidden again by the structure's declared visibility.
+                const bool shownByData = folder->Visible && folder->IsRead;
                 auto factory = m_makeFactory();
                 factory->LoadFromFile(locateDataFile(owner, kFolderStructureFileName));
                 factory->Build(*folder, kind);
+                if (shownByData)
+                    folder->Visible = true;
             }
         RoutineRunner(m_root, m_info, m_properties, standardFolder, propertiesFile)
             .run(routines().at(known->Routine));

@@ -247,5 +247,53 @@ TEST_F(DeliveredDataReaderTest, RefreshFromAnotherMediumCompletesTheExistingTree
     EXPECT_EQ(dataInfo.PhotoMedia, (std::vector<int>{1, 2}));
 }
 
+TEST_F(DeliveredDataReaderTest, SurveyFolderShownByItsDataStaysShownWhenItsStandardIsAppliedAgain) {
+    // An organisation whose construction standard holds an invisible survey folder with a survey
+    // standard of its own (code 37, through its DTD), whose sub-tree says the folder is invisible too.
+    const fs::path surveyOwner = temp.folder("SurveyOwner");
+    readtest::writeSjisXml(
+        surveyOwner / "OwnerData.xml",
+        "<OwnerData><Info><Name>測量発注機関</Name><OwnerType>1</OwnerType><SortIndex>1</SortIndex></Info>"
+        "<DTDList><DTD Attr=\"52\">INDE_C05.DTD</DTD><DTD Attr=\"37\" ParentAttrs=\"52\">SURV03.DTD</DTD>"
+        "</DTDList><STD><Item Attr=\"52\">CONST</Item><Item Attr=\"37\">SURV</Item></STD></OwnerData>\r\n");
+    readtest::writeSjisXml(
+        surveyOwner / "FolderStructure.xml",
+        "<FolderStructure><Structure Attr=\"Const05_H28\"><Root><Name></Name><JPNName>工事</JPNName>"
+        "<Folder><Name>SURVEY</Name><JPNName>測量</JPNName><Visible>FALSE</Visible></Folder></Root></"
+        "Structure>"
+        "<Structure Attr=\"Survey03\"><Root><Name>SURVEY</Name><JPNName>測量データ</JPNName>"
+        "<Visible>FALSE</Visible><Folder><Name>KITEN</Name><Visible>FALSE</Visible></Folder></Root>"
+        "</Structure></FolderStructure>\r\n");
+    readtest::writeFolderProperty(surveyOwner / "CONST", "工事", "H28",
+                                  {{"INDEX_C", 1, 0, 1, "INDEX_C.XML", "INDEX_C", {}, {}, {}}});
+    readtest::writeStructures(surveyOwner / "CONST", {"INDEX_C", "MEET", "PLAN", "REGISTER", "OTHRS"});
+    readtest::writeFolderProperty(
+        surveyOwner / "SURV", "測量", "H28",
+        {{"SURVEY", 3, 0, 5, "SURVEY.XML", "SURVEY", {"測量情報", "測量名", ""}, {}, {}}});
+    readtest::writeStructures(surveyOwner / "SURV", {"SURVEY", "SURV", "SURV_DOC"});
+
+    temp.xml("SURVEYDISC/INDEX_C.XML", indexXml(1, 1));
+    temp.file("SURVEYDISC/INDE_C05.DTD", "x");
+    temp.file("SURVEYDISC/SURVEY/SURV03.DTD", "x");
+    temp.xml("SURVEYDISC/SURVEY/SURVEY.XML",
+             "<surveydata><測量情報><測量名>基準点</測量名></測量情報></surveydata>");
+    const fs::path disc = temp.path() / "SURVEYDISC";
+
+    TDeliveredDataReader reader = makeReader();
+    reader.Read(construction, disc.string(), 52, surveyOwner.string());
+    TEdlFolder* survey = construction.FindFolder("SURVEY");
+    ASSERT_NE(survey, nullptr);
+    ASSERT_EQ(survey->JPNName, "測量データ");
+    ASSERT_EQ(survey->Children.Count(), 2u); // KITEN and the document
+    ASSERT_TRUE(survey->Visible) << "its management file was read";
+
+    // A refresh applies both standards again; what the data showed stays shown.
+    TDeliveredDataReader refresh = makeReader();
+    refresh.ReadMedium(construction, disc.string(), 52, surveyOwner.string());
+    EXPECT_TRUE(survey->Visible);
+    EXPECT_FALSE(construction.FindFolder("KITEN")->Visible) << "folders without data stay as declared";
+    EXPECT_EQ(survey->Children.Count(), 2u);
+}
+
 } // namespace
 } // namespace veritan
