@@ -165,7 +165,8 @@ void TDeliveredDataReader::readSubFolders(TConstructionFolder& construction, con
                     std::make_unique<TSTDManager>(construction, m_info, m_dataInfo, factoryMaker());
             level.manager->ApplyStandard(code, ownerFolder);
         }
-        if (child->Property.ReaderType != 0) {
+        // Only the low seven bits name a reader; a sub-folder whose code is 0 there has none of its own.
+        if ((child->Property.ReaderType & 0x7F) != 0) {
             bool readSomething = false;
             try {
                 readSomething = CreateDataReader(child->Property.ReaderType, m_container)->Read(root, *child);

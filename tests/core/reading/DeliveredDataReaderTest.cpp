@@ -21,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using readtest::indexXml;
+using readtest::KeySpec;
 using readtest::photoRecord;
 using readtest::TempFolder;
 
@@ -293,6 +294,33 @@ TEST_F(DeliveredDataReaderTest, SurveyFolderShownByItsDataStaysShownWhenItsStand
     EXPECT_TRUE(survey->Visible);
     EXPECT_FALSE(construction.FindFolder("KITEN")->Visible) << "folders without data stay as declared";
     EXPECT_EQ(survey->Children.Count(), 2u);
+}
+
+TEST_F(DeliveredDataReaderTest, SubFolderReaderCodeCountsOnlyItsLowSevenBits) {
+    // PLAN reads records with code 131 (= 3); MEET's code 128 (= 0) gives it no reader of its own.
+    const KeySpec original{"オリジナルファイル情報", "オリジナルファイル名", ""};
+    readtest::writeFolderProperty(
+        owner / "CONST", "工事完成図書の電子納品要領", "平成28年3月",
+        {{"INDEX_C", 1, 0, 1, "INDEX_C.XML", "INDEX_C", {}, {}, {}},
+         {"MEET", 128, 2, 4, "MEET.XML", "MEET", {"打合せ簿情報", "シリアル番号", ""}, {}, {original}},
+         {"PLAN", 131, 2, 4, "PLAN.XML", "PLAN", {"計画書情報", "シリアル番号", ""}, {}, {original}}});
+    const fs::path disc = medium(1, 1, {"P1.JPG"});
+    temp.xml("MEDIUM1/PLAN/PLAN.XML",
+             "<plandata><計画書情報><シリアル番号>7</シリアル番号></計画書情報></plandata>");
+    temp.xml("MEDIUM1/MEET/MEET.XML",
+             "<meetdata><打合せ簿情報><シリアル番号>1</シリアル番号></打合せ簿情報></meetdata>");
+    temp.file("MEDIUM1/MEET/EXTRA/X.PDF");
+
+    TDeliveredDataReader reader = makeReader();
+    reader.Read(construction, disc.string(), 52, owner.string());
+
+    TEdlFolder* plan = construction.FindFolder("PLAN");
+    ASSERT_NE(plan, nullptr);
+    ASSERT_EQ(plan->Children.Count(), 1u);
+    EXPECT_EQ(plan->Children[0]->Name, "7");
+    TEdlFolder* meet = construction.FindFolder("MEET");
+    ASSERT_NE(meet, nullptr) << "not renamed by a fallback reader";
+    EXPECT_TRUE(meet->Children.empty());
 }
 
 } // namespace
