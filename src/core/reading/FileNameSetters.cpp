@@ -59,11 +59,23 @@ void TFileNameSetter::SetFileNames(const PathResolver& root, TEdlFolder& folder)
 }
 
 void TChildFilesSetter::SetFileNames(const PathResolver& root, TEdlFolder& folder) const {
-    for (const auto& child : folder.Children) {
-        const TCustomEntity& entity = *child;
-        if (!asDocument(&entity) && !asFolder(&entity))
-            continue;
-        forEachFile(entity, [&](TEdlFile& file) { assignPath(root, file, PathOf(folder, entity, file)); });
+    // Documents filed in binders (nested at any depth) are still the folder's: a refresh reads the
+    // next medium while the binders of the first read are in place.
+    std::vector<const TCustomEntityNode*> pending{&folder};
+    while (!pending.empty()) {
+        const TCustomEntityNode* current = pending.back();
+        pending.pop_back();
+        for (const auto& child : current->Children) {
+            const TCustomEntity& entity = *child;
+            if (const TEdlBinder* binder = asBinder(&entity)) {
+                pending.push_back(binder);
+                continue;
+            }
+            if (!asDocument(&entity) && !asFolder(&entity))
+                continue;
+            forEachFile(entity,
+                        [&](TEdlFile& file) { assignPath(root, file, PathOf(folder, entity, file)); });
+        }
     }
 }
 

@@ -154,6 +154,45 @@ TEST(FileNameSetterTest, EachKindLooksWhereItsStandardKeepsTheFiles) {
     }
 }
 
+TEST(FileNameSetterTest, DocumentsFiledInBindersGetTheirPathsOnALaterMedium) {
+    // A refresh reads the next medium while the binders of the first read are in place.
+    struct Case {
+        int structureType;
+        const char* onDisc;
+    };
+    const std::vector<Case> cases = {
+        {1, "F/DOC.PDF"},       {2, "F/ORG/DOC.PDF"}, {3, "F/DOC.PDF"},
+        {4, "F/KITEN/DOC.PDF"}, {8, "F/PIC/DOC.PDF"}, {10, "F/DOC.PDF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.structureType);
+        TempFolder temp;
+        temp.file(std::string("D/") + c.onDisc);
+        pugi::xml_document xml;
+        pugi::xml_node record = xml.append_child("rec");
+        record.append_child("測量成果区分フォルダ名").text().set("KITEN");
+        const pugi::xml_node info = record.append_child("f");
+
+        TConstructionFolder construction;
+        auto made = std::make_unique<TEdlFolder>();
+        TEdlFolder& folder = *made;
+        folder.Name = "F";
+        folder.Property.StructureType = static_cast<std::uint8_t>(c.structureType);
+        construction.AddChild(std::move(made));
+        auto outer = std::make_unique<TEdlBinder>();
+        auto inner = std::make_unique<TEdlBinder>();
+        auto document = std::make_unique<TEdlDocument>();
+        document->Node = record;
+        TEdlFile& file = TFileMaker::Make(*document, "DOC.PDF", false, true, info, "");
+        inner->AddChild(std::move(document));
+        outer->AddChild(std::move(inner));
+        folder.AddChild(std::move(outer));
+
+        SetFileNamesOf(PathResolver(temp.path() / "D"), folder);
+        EXPECT_EQ(file.DeliveredFile->Path, (temp.path() / "D" / c.onDisc).string());
+    }
+}
+
 TEST(FileNameSetterTest, BoringAndSoilTestFilesFollowTheirNodeName) {
     TempFolder temp;
     for (const char* file :
