@@ -39,6 +39,24 @@ std::unordered_set<std::string> childNames(const TCustomEntityNode& node, bool f
     for (const auto& child : node.Children)
         if (folders ? asFolder(child.get()) != nullptr : asFile(child.get()) != nullptr)
             names.insert(child->Name);
+    if (folders)
+        return names;
+    // Files filed in binders (nested at any depth) are still present: a refresh lists the next medium
+    // while the binders of the first read are in place.
+    std::vector<const TCustomEntityNode*> binders;
+    for (const auto& child : node.Children)
+        if (const TEdlBinder* binder = asBinder(child.get()))
+            binders.push_back(binder);
+    while (!binders.empty()) {
+        const TCustomEntityNode* binder = binders.back();
+        binders.pop_back();
+        for (const auto& child : binder->Children) {
+            if (asFile(child.get()))
+                names.insert(child->Name);
+            else if (const TEdlBinder* nested = asBinder(child.get()))
+                binders.push_back(nested);
+        }
+    }
     return names;
 }
 

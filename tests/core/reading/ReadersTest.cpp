@@ -128,6 +128,31 @@ TEST_F(ReaderTest, LaterMediumGivesMissingPathsKeepsFoundOnesAndDuplicatesNothin
     EXPECT_EQ(fileAt(document, 1)->DeliveredFile->Path, (disc2 / "MEET/ORG/B.PDF").string());
 }
 
+TEST_F(ReaderTest, ListedFilesFiledInBindersAreNotListedAgainOnALaterMedium) {
+    // A refresh reads the next medium while the binders of the first read are in place.
+    for (const int readerType : {2, 11}) {
+        SCOPED_TRACE(readerType);
+        TConstructionFolder tree;
+        auto& free = addFolder(tree, "FREE", {"FREE", readerType, 0, 3});
+        temp.file("DISC1/FREE/A.PDF");
+        temp.file("DISC1/FREE/B.PDF");
+        read(free);
+        ASSERT_EQ(names(free), (std::vector<std::string>{"A.PDF", "B.PDF"}));
+
+        auto outer = std::make_unique<TEdlBinder>();
+        auto inner = std::make_unique<TEdlBinder>();
+        inner->AddChild(free.Children.Remove(free.Children[0]));
+        outer->AddChild(std::move(inner));
+        free.AddChild(std::move(outer));
+
+        const fs::path disc2 = temp.folder("DISC2");
+        temp.file("DISC2/FREE/A.PDF");
+        temp.file("DISC2/FREE/C.PDF");
+        read(free, disc2);
+        EXPECT_EQ(names(free), (std::vector<std::string>{"B.PDF", "", "C.PDF"}));
+    }
+}
+
 TEST_F(ReaderTest, MissingManagementFileLeavesTheFolderUnreadForTheNextMedium) {
     auto& meet = addFolder(construction, "MEET", meetSpec());
     EXPECT_FALSE(read(meet));
