@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -362,7 +363,10 @@ class XmlLoader {
 public:
     // `raw` holds the file's bytes; when they are UTF-8 already the buffer becomes the document's
     // text (parsed in place), otherwise it is decoded into a new one.
-    static std::unique_ptr<XmlFile> load(RawBuffer raw, const std::string& name, fs::path path) {
+    // `original` is the caller's copy of the bytes, if any; it places a parse error when the bytes
+    // themselves were parsed in place.
+    static std::unique_ptr<XmlFile> load(RawBuffer raw, const std::string& name, fs::path path,
+                                         std::optional<std::string_view> original = std::nullopt) {
         // The raw buffer goes back for reuse unless it became the document's text.
         struct GiveBack {
             RawBuffer& raw;
@@ -433,7 +437,11 @@ public:
         pugi::xml_parse_result result =
             file->m_doc.load_buffer_inplace(text, textSize, pugi::parse_default, pugi::encoding_utf8);
         if (!result) {
-            std::string_view utf8(text, textSize);
+            // The in-place parse has rewritten the text before the error (line ends, references), so
+            // the position is counted in the text as it was decoded.
+            const std::optional<std::string> pristine =
+                decodedAgain(file->m_encoding, body, original, file->m_path);
+            std::string_view utf8 = pristine ? std::string_view(*pristine) : std::string_view(text, textSize);
             size_t offset = static_cast<size_t>(std::max<ptrdiff_t>(result.offset, 0));
             size_t line, column;
             lineAndColumn(utf8, offset, line, column);
@@ -441,6 +449,41 @@ public:
                                describe(result.status));
         }
         return file;
+    }
+
+    // The UTF-8 text of `body` as the loader decoded it, for placing an error. UTF-8 bytes were parsed
+    // in place, so they come from the caller's copy or, for a file, from the file once more.
+    static std::optional<std::string> decodedAgain(XmlEncoding encoding, std::string_view body,
+                                                   std::optional<std::string_view> original,
+                                                   const fs::path& path) {
+        std::string text;
+        size_t bad = 0;
+        switch (encoding) {
+        case XmlEncoding::Utf8: {
+            if (original)
+                return std::string(original->substr(bomLength(encoding, *original)));
+            try {
+                RawBuffer again = readRaw(path);
+                std::string_view bytes(again.data.get(), again.size);
+                text.assign(bytes.substr(bomLength(encoding, bytes)));
+                returnScratch(std::move(again));
+            } catch (const VeritanError&) {
+                // Gone since it was read: the position is then counted in the parsed text.
+                return std::nullopt;
+            }
+            return text;
+        }
+        case XmlEncoding::Cp932:
+            text.resize(cp932ToUtf8Capacity(body.size()));
+            text.resize(cp932ToUtf8Raw(body, text.data(), &bad));
+            return text;
+        case XmlEncoding::Utf16LE:
+        case XmlEncoding::Utf16BE:
+            text.resize(body.size() / 2 * 3 + 4);
+            text.resize(utf16ToUtf8(body, encoding == XmlEncoding::Utf16BE, text.data(), &bad));
+            return text;
+        }
+        return text;
     }
 };
 
@@ -450,7 +493,7 @@ std::unique_ptr<XmlFile> loadXmlBytes(std::string_view bytes, std::string name, 
     raw.capacity = bytes.size() + 1;
     std::memcpy(raw.data.get(), bytes.data(), bytes.size());
     raw.size = bytes.size();
-    return XmlLoader::load(std::move(raw), name, std::move(path));
+    return XmlLoader::load(std::move(raw), name, std::move(path), bytes);
 }
 
 std::unique_ptr<XmlFile> loadXmlString(std::string_view bytes, const std::string& name) {

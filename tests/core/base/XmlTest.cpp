@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace veritan;
 using veritan::testing::TempDir;
 namespace fs = std::filesystem;
@@ -103,6 +105,13 @@ TEST(XmlLoad, ErrorsNameTheFileAndThePosition) {
         {"malformed UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>\xE5\x86</a>", 2, 4, 42,
          "UTF-8 として読めないバイト 0xE5 があります"},
         {"empty file", "", 1, 1, 0, "ルート要素がありません"},
+        // Parsing rewrites line ends and references in place; the position must not count the result.
+        {"after CR LF lines and references in text",
+         utf8ToCp932("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<a>\r\nx&amp;&amp;&amp;y\r\n\r\n"
+                     "<c/></b>"),
+         5, 7, 76, "開始タグと終了タグが対応していません"},
+        {"after line breaks made by character references in UTF-8 attributes",
+         "<a t='1&#10;&#10;2'\r\n x='\r\n'\r\n></b>", 4, 4, 33, "開始タグと終了タグが対応していません"},
     };
     TempDir dir;
     for (const auto& c : cases) {
@@ -120,6 +129,14 @@ TEST(XmlLoad, ErrorsNameTheFileAndThePosition) {
             EXPECT_EQ(std::string(e.what()), path.string() + ": " + std::to_string(c.line) + " 行 " +
                                                  std::to_string(c.column) + " 列 (" +
                                                  std::to_string(c.offset) + " バイト目): " + c.description);
+        }
+        // Bytes in memory are placed the same way.
+        try {
+            loadXmlString(c.bytes, "PHOTO.XML");
+            ADD_FAILURE() << "no exception";
+        } catch (const XmlLoadError& e) {
+            EXPECT_EQ(std::make_tuple(e.line(), e.column(), e.offset()),
+                      std::make_tuple(c.line, c.column, c.offset));
         }
     }
 }
