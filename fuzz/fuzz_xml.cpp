@@ -3,8 +3,10 @@
 
 #include "base/Xml.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::unique_ptr<XmlFile> file;
     try {
         file = loadXmlString(bytes, "FUZZ.XML");
+    } catch (const XmlLoadError& e) {
+        // The position must lie in the file: no further than its end, on one of its lines (a line
+        // break has a 0x0A byte in every encoding read).
+        const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+        if (e.offset() > size || e.line() < 1 || e.line() > lines || e.column() < 1)
+            std::abort();
+        return 0;
     } catch (const VeritanError&) {
         return 0;
     }
