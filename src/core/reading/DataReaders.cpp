@@ -11,7 +11,9 @@
 #include "reading/XmlWalk.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -65,6 +67,16 @@ TEdlFolder* childFolder(const TCustomEntityNode& node, const std::string& name) 
         if (TEdlFolder* folder = asFolder(child.get()); folder && folder->Name == name)
             return folder;
     return nullptr;
+}
+
+// A disc folder that readers take as a folder of the deliverable. Links to folders are not: a link back
+// to an ancestor would make the disc tree endless.
+bool isDiscFolder(const PathResolver& root, const std::string& folderPath, const PathResolver::Entry& entry) {
+    if (!entry.isFolder)
+        return false;
+    const auto path = root.resolve(folderPath + entry.name);
+    std::error_code ec;
+    return path && !std::filesystem::is_symlink(*path, ec);
 }
 
 // Adds a visible file entity with its physical path for every file of the disc folder not yet present
@@ -137,7 +149,7 @@ bool TFreeFolderDataReader::ListFiles(const PathResolver& root, TEdlFolder& fold
     std::unordered_set<std::string> present = childNames(folder, true);
     static const TJPNFolderMaker maker;
     for (const auto& entry : root.entries(path)) {
-        if (!entry.isFolder || !present.insert(entry.name).second)
+        if (!isDiscFolder(root, path, entry) || !present.insert(entry.name).second)
             continue;
         TEdlFolder& made = maker.Make(folder, entry.name, listedFolderProperty(entry.name, 11), false,
                                       pugi::xml_node(), entry.name);
@@ -165,8 +177,9 @@ bool TEtcDataReader::ListFiles(const PathResolver& root, TEdlFolder& folder) {
         TEdlFolder* current = pending.back();
         pending.pop_back();
         std::unordered_set<std::string> present = childNames(*current, true);
-        for (const auto& entry : root.entries(current->GetPath())) {
-            if (!entry.isFolder || !present.insert(entry.name).second)
+        const std::string currentPath = current->GetPath();
+        for (const auto& entry : root.entries(currentPath)) {
+            if (!isDiscFolder(root, currentPath, entry) || !present.insert(entry.name).second)
                 continue;
             TEdlFolder& made = maker.Make(*current, entry.name, listedFolderProperty(entry.name, 2), true,
                                           pugi::xml_node(), entry.name);
@@ -286,8 +299,9 @@ bool TOthrsDataReader::Read(const PathResolver& root, TEdlFolder& folder) {
         TEdlFolder* current = pending.back();
         pending.pop_back();
         std::unordered_set<std::string> present = childNames(*current, true);
-        for (const auto& entry : root.entries(current->GetPath())) {
-            if (!entry.isFolder || !present.insert(entry.name).second)
+        const std::string currentPath = current->GetPath();
+        for (const auto& entry : root.entries(currentPath)) {
+            if (!isDiscFolder(root, currentPath, entry) || !present.insert(entry.name).second)
                 continue;
             TEdlFolder& made = maker.Make(*current, entry.name, listedFolderProperty(entry.name, 2), true,
                                           pugi::xml_node(), "任意フォルダ");
@@ -481,7 +495,7 @@ void TTestDataReader::makeTestPictureFolders(const PathResolver& root, TEdlFolde
     forEachTestSite(folder, [&](TEdlFolder& site) {
         const std::string sitePath = testPath + siteFolderOf(site);
         for (const auto& entry : root.entries(sitePath)) {
-            if (!entry.isFolder || toUpperAscii(entry.name) == "TESTPIC")
+            if (!isDiscFolder(root, sitePath, entry) || toUpperAscii(entry.name) == "TESTPIC")
                 continue;
             TEdlFolder* pictures = childFolder(site, entry.name);
             if (!pictures) {

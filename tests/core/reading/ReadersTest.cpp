@@ -447,6 +447,44 @@ TEST_F(ReaderTest, FallbackReaderListsTheWholeDiscTree) {
     EXPECT_EQ(names(a), (std::vector<std::string>{"B"}));
 }
 
+TEST_F(ReaderTest, LinksToFoldersOnDiscAreNotTakenForFolders) {
+    // A link back to an ancestor would make the disc tree endless (two such links, exponential).
+    struct Case {
+        const char* name;
+        int readerType;
+        const char* folder; // the folder read, below the disc
+    };
+    const std::vector<Case> cases = {{"fallback", 0, ""}, {"free folders", 11, "FREE"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = std::string("DISC1/") + c.folder;
+        temp.file(base + (c.folder[0] ? "/" : "") + "REAL/F.TXT");
+        const fs::path top = temp.path() / base;
+        fs::create_directory_symlink(".", top / "LOOP");
+        fs::create_directory_symlink("..", top / "REAL" / "BACK");
+
+        TConstructionFolder tree;
+        TEdlFolder& start = c.folder[0] ? addFolder(tree, c.folder, {c.folder, c.readerType, 0, 3})
+                                        : static_cast<TEdlFolder&>(tree);
+        // The walk of the delivered-data reader: each folder is read, then its children.
+        std::vector<TEdlFolder*> pending{&start};
+        size_t folders = 0;
+        while (!pending.empty() && folders < 1000) {
+            TEdlFolder* folder = pending.back();
+            pending.pop_back();
+            ++folders;
+            CreateDataReader(folder->Property.ReaderType, container)->Read(PathResolver(disc), *folder);
+            for (const auto& child : folder->Children)
+                if (TEdlFolder* sub = asFolder(child.get()))
+                    pending.push_back(sub);
+        }
+        EXPECT_EQ(folderAt(start, "LOOP"), nullptr);
+        TEdlFolder* real = folderAt(start, "REAL");
+        ASSERT_NE(real, nullptr);
+        EXPECT_EQ(names(*real), (std::vector<std::string>{"F.TXT"}));
+    }
+}
+
 TEST_F(ReaderTest, HostileManagementFilesDoNotCrashTheReaders) {
     // 100,000 nested elements: every walk over them is iterative.
     std::string deep;
