@@ -65,7 +65,9 @@ const PathResolver::Listing* PathResolver::listingOf(const fs::path& dir) const 
          !ec && d != end; d.increment(ec)) {
         std::error_code typeEc;
         bool isFolder = d->is_directory(typeEc);
-        listing.entries.push_back({pathToUtf8(d->path().filename()), isFolder && !typeEc});
+        std::error_code linkEc;
+        bool isLink = d->is_symlink(linkEc) && !linkEc;
+        listing.entries.push_back({pathToUtf8(d->path().filename()), isFolder && !typeEc, isLink});
     }
     // Sorted by the upper-cased name, then by the name itself, so that a case-insensitive lookup
     // is a binary search and names differing only in case come in a fixed order.
@@ -86,6 +88,20 @@ const PathResolver::Listing* PathResolver::listingOf(const fs::path& dir) const 
         sorted.folded.push_back(std::move(folded));
     }
     return &m_cache.emplace(key, std::move(sorted)).first->second;
+}
+
+bool PathResolver::staysBelowRoot(const fs::path& path) const {
+    std::error_code ec;
+    if (m_canonicalRoot.empty()) {
+        m_canonicalRoot = fs::weakly_canonical(m_root, ec);
+        if (ec)
+            return false;
+    }
+    fs::path target = fs::weakly_canonical(path, ec);
+    if (ec)
+        return false;
+    auto rel = target.lexically_relative(m_canonicalRoot);
+    return !rel.empty() && *rel.begin() != "..";
 }
 
 std::optional<fs::path> PathResolver::resolveLocked(std::string_view treePath, bool* isFolder) const {
@@ -118,6 +134,9 @@ std::optional<fs::path> PathResolver::resolveLocked(std::string_view treePath, b
         const Entry& entry = listing->entries[pick];
         current /= pathFromUtf8(entry.name);
         currentIsFolder = entry.isFolder;
+        // A link on the medium must not lead out of the deliverable.
+        if (entry.isLink && !staysBelowRoot(current))
+            return std::nullopt;
     }
     if (trailing && !currentIsFolder)
         return std::nullopt;

@@ -22,6 +22,7 @@ public:
     struct Entry {
         std::string name; // as on disc
         bool isFolder = false;
+        bool isLink = false; // a symbolic link: followed only while it stays below the data root
     };
 
     explicit PathResolver(std::filesystem::path dataRoot);
@@ -52,9 +53,11 @@ private:
         std::vector<std::string> folded; // upper-cased names, same order
     };
     const Listing* listingOf(const std::filesystem::path& dir) const; // caller holds m_mutex
+    bool staysBelowRoot(const std::filesystem::path& path) const;
     std::optional<std::filesystem::path> resolveLocked(std::string_view treePath, bool* isFolder) const;
 
     std::filesystem::path m_root;
+    mutable std::filesystem::path m_canonicalRoot; // resolved on the first link met
     mutable std::mutex m_mutex;
     mutable std::map<std::string, Listing, std::less<>> m_cache;
 };

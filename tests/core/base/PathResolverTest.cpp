@@ -68,6 +68,19 @@ TEST_F(PathResolverTest, ResolvesCaseInsensitivelyAndRefusesEscapes) {
     }
 }
 
+TEST_F(PathResolverTest, LinksAreFollowedOnlyWhileTheyStayOnTheDisc) {
+    fs::create_symlink(dir.path() / "SECRET.TXT", root / "LEAK.TXT");
+    fs::create_directory_symlink(dir.path(), root / "UP");
+    fs::create_symlink(root / "INDEX_C.XML", root / "PHOTO" / "INDEX.XML");
+    PathResolver resolver(root);
+    EXPECT_FALSE(resolver.resolve("LEAK.TXT").has_value());
+    EXPECT_FALSE(resolver.fileExists("LEAK.TXT"));
+    EXPECT_FALSE(resolver.resolve("UP\\SECRET.TXT").has_value());
+    EXPECT_FALSE(resolver.folderExists("UP\\"));
+    ASSERT_TRUE(resolver.resolve("photo\\index.xml").has_value());
+    EXPECT_TRUE(resolver.fileExists("PHOTO\\INDEX.XML"));
+}
+
 TEST_F(PathResolverTest, ExistenceAndListingUseTheNamesOnDisc) {
     PathResolver resolver(root);
     EXPECT_TRUE(resolver.fileExists("photo\\photo.xml"));
