@@ -54,7 +54,8 @@ std::vector<TCsvRow> TCsvList::ParseText(std::string_view text) {
                 if (pos < n && text[pos] == '"') {
                     // A doubled quote is one quote; a single one closes the field. Reading pairs (not
                     // "the first quote before a comma") keeps a quoted "" followed by a comma intact.
-                    ++pos;
+                    const std::size_t opened = ++pos;
+                    bool closed = false;
                     while (pos < n) {
                         if (text[pos] == '"') {
                             if (pos + 1 < n && text[pos + 1] == '"') {
@@ -63,9 +64,16 @@ std::vector<TCsvRow> TCsvList::ParseText(std::string_view text) {
                                 continue;
                             }
                             ++pos;
+                            closed = true;
                             break;
                         }
                         field += text[pos++];
+                    }
+                    // A quote never closed (a hand-edited file) would swallow every later row: the field
+                    // ends at its line instead, and the rows after it are read as they stand.
+                    if (!closed) {
+                        field.clear();
+                        pos = opened;
                     }
                 }
                 while (pos < n && text[pos] != ',' && !isLineBreak(text[pos]))

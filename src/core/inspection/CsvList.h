@@ -40,7 +40,8 @@ public:
 
     // Splits text (UTF-8) into rows. A field that begins with a quote runs to its closing quote ("" inside
     // stands for one quote; text after the closing quote up to the next comma is kept); a quoted field
-    // still open at the end of a line goes on over the line break. Any other field runs to the next
+    // still open at the end of a line goes on over the line break, unless no closing quote follows at all:
+    // then it ends at its line, so the later rows are kept. Any other field runs to the next
     // comma; a line that ends with a comma has a last, empty field; a blank line is a row without fields.
     // Lines end with CR LF, LF or CR.
     static std::vector<TCsvRow> ParseText(std::string_view text);
