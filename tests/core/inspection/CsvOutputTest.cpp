@@ -64,7 +64,8 @@ TEST(CsvListTest, ReadingRules) {
         {"quoted empty field", "\"\",x", {{"", "x"}}},
         {"text after a closing quote is kept", "\"ab\"cd,e", {{"abcd", "e"}}},
         {"unclosed quote runs over the line break", "\"a\r\nb\",c\r\nd", {{"a\r\nb", "c"}, {"d"}}},
-        {"a quote never closed ends at its line, the rows after it stay", "x,\"ab\r\nc,d\r\ne\r\n",
+        {"a quote never closed ends at its line, the rows after it stay",
+         "x,\"ab\r\nc,d\r\ne\r\n",
          {{"x", "ab"}, {"c", "d"}, {"e"}}},
         {"a single field", "名称", {{"名称"}}},
     };
