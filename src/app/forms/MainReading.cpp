@@ -23,6 +23,7 @@
 #include "reading/BinderReader.h"
 #include "reading/DeliveredDataReader.h"
 #include "reading/MediaMerge.h"
+#include "reading/ReadSequence.h"
 #include "reading/XmlContainer.h"
 #include "standards/DataInfo.h"
 #include "standards/OwnerData.h"
@@ -47,26 +48,6 @@ namespace {
 
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-// Standards whose deliverables may carry binder information.
-bool isBinderKind(std::uint8_t kind) {
-    static constexpr std::uint8_t kinds[] = {1, 4, 14, 17, 30, 39, 40, 44, 45, 52, 55};
-    return std::find(std::begin(kinds), std::end(kinds), kind) != std::end(kinds);
-}
-
-// The first file of the folder matching "INDEX*.XML" (any case), in name order.
-std::optional<fs::path> firstIndexFile(const fs::path& root) {
-    std::vector<fs::path> found;
-    std::error_code ec;
-    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->is_regular_file(ec) && wildcardMatch("INDEX*.XML", it->path().filename().string()))
-            found.push_back(it->path());
-    }
-    if (found.empty())
-        return std::nullopt;
-    std::sort(found.begin(), found.end());
-    return found.front();
 }
 
 // A file of the folder by name, matched without regard to case.
@@ -170,7 +151,7 @@ void TfrmMain::ReadDeliverable(const TSetUpResult& setUp) {
     // Copies that must survive a change of disc.
     std::error_code ec;
     fs::create_directories(WorkFolder(), ec);
-    if (const auto index = firstIndexFile(info.DataPath))
+    if (const auto index = FirstIndexFile(PathResolver(info.DataPath)))
         copyFileOverwrite(*index, workFile(index->filename().string()));
     if (const auto binder = fileInFolder(info.DataPath, "BINDER.XML"))
         copyFileOverwrite(*binder, workFile("BINDER.XML"));
@@ -214,7 +195,7 @@ void TfrmMain::ReadDeliverable(const TSetUpResult& setUp) {
     m_progress->deleteLater();
     m_progress = nullptr;
 
-    if (fileExists(workFile("BINDER.XML")) && isBinderKind(info.Books.Items(0).Kind))
+    if (fileExists(workFile("BINDER.XML")) && IsBinderCapable(info.Books.Items(0).Kind))
         readBinderFile(workFile("BINDER.XML").string());
 
     m_dataLoaded = true;
@@ -503,7 +484,7 @@ void TfrmMain::updatePhotoCommand() {
 
 void TfrmMain::updateBinderCommand() {
     const TDataInfo& info = InspectData().DataInfo();
-    m_miBinder->setVisible(!info.Books.empty() && isBinderKind(info.Books.Items(0).Kind));
+    m_miBinder->setVisible(!info.Books.empty() && IsBinderCapable(info.Books.Items(0).Kind));
 }
 
 void TfrmMain::updateCaption() {

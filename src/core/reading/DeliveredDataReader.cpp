@@ -31,15 +31,14 @@ TFoldersFactoryMaker factoryMaker() {
     return [] { return std::make_unique<TFoldersFactory>(); };
 }
 
-// The first file of the data root matching "INDEX*.XML", in listing order.
-std::optional<std::filesystem::path> firstIndexFile(const PathResolver& root) {
+} // namespace
+
+std::optional<std::filesystem::path> FirstIndexFile(const PathResolver& root) {
     for (const auto& entry : root.entries(""))
         if (!entry.isFolder && wildcardMatch("INDEX*.XML", entry.name))
             return root.resolve(entry.name);
     return std::nullopt;
 }
-
-} // namespace
 
 TDeliveredDataReader::TDeliveredDataReader(TInfoManager& info, TDataInfo& dataInfo, TXMLContainer& container)
     : m_info(info), m_dataInfo(dataInfo), m_container(container) {}
@@ -57,7 +56,7 @@ void TDeliveredDataReader::Read(TConstructionFolder& construction, std::string d
         OnSetMax(construction.ProgressCount());
 
     int count = 0;
-    if (const auto index = firstIndexFile(PathResolver(dataRoot))) {
+    if (const auto index = FirstIndexFile(PathResolver(dataRoot))) {
         const auto file = loadXmlFile(*index);
         count = MediaCountOf(file->documentElement());
         if (count == -1)

@@ -9,7 +9,9 @@
 #include "standards/Books.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace veritan {
@@ -63,6 +65,10 @@ private:
     int m_progress = 0;
     bool m_firstRead = false;
 };
+
+// The first file of the data root matching "INDEX*.XML" without regard to case, in the resolver's
+// (name) order; nullopt when there is none.
+std::optional<std::filesystem::path> FirstIndexFile(const PathResolver& root);
 
 // The data root or owner folder with a trailing delimiter.
 std::string withTrailingSeparator(std::string folder);

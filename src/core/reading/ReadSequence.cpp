@@ -3,7 +3,6 @@
 #include "base/FileUtil.h"
 #include "base/PathResolver.h"
 #include "base/ProgramFolders.h"
-#include "base/Text.h"
 #include "inspection/InspectData.h"
 #include "reading/BinderReader.h"
 #include "reading/DeliveredDataReader.h"
@@ -11,7 +10,6 @@
 
 #include <algorithm>
 #include <system_error>
-#include <vector>
 
 namespace veritan {
 
@@ -42,17 +40,7 @@ bool IsBinderCapable(std::uint8_t kind) {
 }
 
 fs::path FirstIndexFile(const fs::path& dataRoot) {
-    std::vector<fs::path> matches;
-    std::error_code ec;
-    for (fs::directory_iterator it(dataRoot, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = toUpperAscii(it->path().filename().string());
-        if (name.size() >= 9 && name.rfind("INDEX", 0) == 0 && name.ends_with(".XML") &&
-            it->is_regular_file(ec))
-            matches.push_back(it->path());
-    }
-    if (matches.empty())
-        return {};
-    return *std::min_element(matches.begin(), matches.end());
+    return FirstIndexFile(PathResolver(dataRoot)).value_or(fs::path());
 }
 
 void ReadConstruction(TInspectData& data, const TReadRequest& request, const TReadCallbacks& callbacks) {
