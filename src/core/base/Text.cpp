@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -149,7 +150,15 @@ size_t readUtf8(std::string_view s, size_t i, uint32_t& cp) {
     return len;
 }
 
+// Any character, astral ones included (packUtf8 holds only the BMP that CP932 decodes to).
 void appendUtf8(std::string& out, uint32_t cp) {
+    if (cp >= 0x10000) {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        return;
+    }
     uint32_t v = packUtf8(cp);
     char b[4];
     std::memcpy(b, &v, 4);
@@ -291,6 +300,93 @@ bool tryUtf8ToCp932(std::string_view utf8, std::string& out, size_t* badOffset) 
     if (!ok)
         out.clear();
     return ok;
+}
+
+namespace {
+
+// The JIS form of a character whose Windows form CP932 holds under another code point.
+uint16_t windowsFormOfJisVariant(uint32_t cp) {
+    switch (cp) {
+    case 0x301C: return 0x8160; // WAVE DASH -> FULLWIDTH TILDE
+    case 0x2212: return 0x817C; // MINUS SIGN -> FULLWIDTH HYPHEN-MINUS
+    case 0x2016: return 0x8161; // DOUBLE VERTICAL LINE -> PARALLEL TO
+    case 0x00A2: return 0x8191; // CENT SIGN -> FULLWIDTH CENT SIGN
+    case 0x00A3: return 0x8192; // POUND SIGN -> FULLWIDTH POUND SIGN
+    case 0x00AC: return 0x81CA; // NOT SIGN -> FULLWIDTH NOT SIGN
+    case 0x2014: return 0x815C; // EM DASH -> HORIZONTAL BAR
+    default: return 0;
+    }
+}
+
+// The CP932 code of one character, the JIS/Windows pairs included; 0 where CP932 has none.
+uint16_t cp932CodeOf(uint32_t cp) {
+    if (cp < 0x80)
+        return cp == 0 ? uint16_t(0x100) : static_cast<uint16_t>(cp);
+    if (uint16_t w = windowsFormOfJisVariant(cp))
+        return w;
+    return cp < 0x10000 ? encodeTable().map[cp] : uint16_t(0);
+}
+
+void appendReference(std::string& out, uint32_t cp) {
+    char buf[16];
+    int n = std::snprintf(buf, sizeof buf, "&#x%X;", static_cast<unsigned>(cp));
+    out.append(buf, static_cast<size_t>(n));
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+} // namespace
+
+std::string utf8ToCp932Lossless(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    size_t i = 0;
+    while (i < utf8.size()) {
+        uint32_t cp = 0;
+        size_t len = readUtf8(utf8, i, cp);
+        if (len == 0) {
+            appendReference(out, 0xFFFD);
+            ++i;
+            continue;
+        }
+        if (uint16_t code = cp932CodeOf(cp))
+            putCode(out, code);
+        else
+            appendReference(out, cp);
+        i += len;
+    }
+    return out;
+}
+
+std::string readUnencodableReferences(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    size_t i = 0;
+    while (i < utf8.size()) {
+        if (utf8.compare(i, 3, "&#x") == 0) {
+            size_t j = i + 3;
+            uint32_t cp = 0;
+            while (j < utf8.size() && j - (i + 3) < 7 && hexValue(utf8[j]) >= 0)
+                cp = cp << 4 | static_cast<uint32_t>(hexValue(utf8[j++]));
+            size_t digits = j - (i + 3);
+            if (digits >= 1 && digits <= 6 && j < utf8.size() && utf8[j] == ';' && cp <= 0x10FFFF &&
+                !(cp >= 0xD800 && cp <= 0xDFFF) && cp != 0 && !cp932CodeOf(cp)) {
+                appendUtf8(out, cp);
+                i = j + 1;
+                continue;
+            }
+        }
+        out.push_back(utf8[i++]);
+    }
+    return out;
 }
 
 size_t cp932ByteLength(std::string_view utf8) {

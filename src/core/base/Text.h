@@ -52,6 +52,19 @@ std::string utf8ToCp932(std::string_view utf8);
 // CP932 form, or of a malformed sequence) instead of substituting.
 bool tryUtf8ToCp932(std::string_view utf8, std::string& out, size_t* badOffset);
 
+// UTF-8 to CP932 without losing anything, for files that users keep: the characters that the JIS
+// and the Windows mappings of Shift_JIS give different code points (U+301C, U+2212, U+2016, U+00A2,
+// U+00A3, U+00AC, U+2014) go out in their Windows form, as Windows' code page 932 writes them; any
+// other character without a CP932 form becomes a character reference in upper-case hex
+// ("&#x20BB7;"), which XML readers take back as the character and readUnencodableReferences turns
+// back. A malformed UTF-8 byte becomes "&#xFFFD;".
+std::string utf8ToCp932Lossless(std::string_view utf8);
+
+// The reverse of the references written by utf8ToCp932Lossless: every "&#xH…H;" (1 to 6 hex digits)
+// whose character has no CP932 form (and is not one of the JIS/Windows pairs) becomes that
+// character; every other text, references to characters that CP932 holds included, stays as typed.
+std::string readUnencodableReferences(std::string_view utf8);
+
 // Bytes the text takes in CP932 (1 or 2 per character; '?' counts 1). Used wherever a rule counts
 // bytes: comment length, MaxLength, "the first four bytes".
 size_t cp932ByteLength(std::string_view utf8);

@@ -134,6 +134,43 @@ TEST(Cp932, EncoderSubstitutesWhatHasNoCp932Form) {
     }
 }
 
+TEST(Cp932, LosslessEncoderKeepsEveryCharacter) {
+    struct Case {
+        const char* utf8;
+        std::string cp932;
+    };
+    const Case cases[] = {
+        {"〜−‖¢£¬—", "\x81\x60\x81\x7C\x81\x61\x81\x91\x81\x92\x81\xCA\x81\x5C"}, // JIS forms -> Windows forms
+        {"～－", "\x81\x60\x81\x7C"},                                            // Windows forms as they are
+        {"髙𠮷é", "\xFB\xFC&#x20BB7;&#xE9;"},                                       // NEC/IBM kanji; references
+        {"a&#x20BB7;b", "a&#x20BB7;b"},                                              // typed text stays typed
+        {"\xFF", "&#xFFFD;"},                                                        // malformed UTF-8
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(utf8ToCp932Lossless(c.utf8), c.cp932) << c.utf8;
+    }
+}
+
+TEST(Cp932, UnencodableReferencesReadBack) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"&#x20BB7;&#xe9;", "𠮷é"},          // characters CP932 cannot hold
+        {"&#x41;&#x9AD9;", "&#x41;&#x9AD9;"}, // characters it holds stay as typed
+        {"&#x301C;", "&#x301C;"},             // a JIS pair has a CP932 form
+        {"&#x20BB7", "&#x20BB7"},             // not closed
+        {"&#x;&#x1234567;&#xD800;", "&#x;&#x1234567;&#xD800;"},
+        {"寸法&#x20BB7;", "寸法𠮷"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(readUnencodableReferences(c.in), c.out) << c.in;
+    }
+    const std::string comment = "〜 − 髙 𠮷 ①";
+    EXPECT_EQ(readUnencodableReferences(cp932ToUtf8(utf8ToCp932Lossless(comment))), "～ － 髙 𠮷 ①");
+}
+
 TEST(Cp932, ByteLengthCountsDoubleByteCharacters) {
     struct Case {
         std::string utf8;
