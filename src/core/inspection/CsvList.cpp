@@ -42,9 +42,64 @@ std::string TCsvList::EncodeRow(const TCsvRow& row) {
     return line;
 }
 
-std::vector<TCsvRow> TCsvList::ParseText(std::string_view text) {
+std::vector<TCsvRow> TCsvList::ParseText(std::string_view text, const TCsvShape& shape) {
     std::vector<TCsvRow> rows;
     const std::size_t n = text.size();
+    const std::size_t lastQuote = text.rfind('"');
+
+    // The quoted field that starts after the quote at `start` (the row has fieldIndex fields before it):
+    // its value and the position after its closing quote, or false when it must end at its line.
+    auto readQuoted = [&](std::size_t start, std::size_t fieldIndex, std::string& value, std::size_t& end) {
+        if (lastQuote == std::string_view::npos || start > lastQuote)
+            return false;
+        bool crossed = false;
+        std::size_t p = start;
+        while (p < n) {
+            const char c = text[p];
+            if (c == '"') {
+                if (p + 1 < n && text[p + 1] == '"') {
+                    value += '"';
+                    p += 2;
+                    continue;
+                }
+                const std::size_t after = p + 1;
+                if (crossed) {
+                    // Over a line break the close must end the field, and the row must keep its shape.
+                    // Commas are counted as they stand (a later quoted comma too), which errs toward
+                    // ending the field at its line.
+                    if (after < n && text[after] != ',' && !isLineBreak(text[after]))
+                        return false;
+                    if (shape.MaxFields > 0) {
+                        std::size_t fields = fieldIndex + 1;
+                        for (std::size_t q = after; q < n && !isLineBreak(text[q]); ++q)
+                            fields += text[q] == ',' ? 1 : 0;
+                        if (fields > shape.MaxFields)
+                            return false;
+                    }
+                }
+                end = after;
+                return true;
+            }
+            if (isLineBreak(c)) {
+                const std::size_t next = p + ((c == '\r' && p + 1 < n && text[p + 1] == '\n') ? 2 : 1);
+                if (shape.StartsRow) {
+                    std::size_t lineEnd = next;
+                    while (lineEnd < n && !isLineBreak(text[lineEnd]))
+                        ++lineEnd;
+                    if (shape.StartsRow(text.substr(next, lineEnd - next)))
+                        return false;
+                }
+                value.append(text.substr(p, next - p));
+                p = next;
+                crossed = true;
+                continue;
+            }
+            value += c;
+            ++p;
+        }
+        return false;
+    };
+
     std::size_t pos = 0;
     while (pos < n) {
         TCsvRow row;
@@ -54,26 +109,14 @@ std::vector<TCsvRow> TCsvList::ParseText(std::string_view text) {
                 if (pos < n && text[pos] == '"') {
                     // A doubled quote is one quote; a single one closes the field. Reading pairs (not
                     // "the first quote before a comma") keeps a quoted "" followed by a comma intact.
-                    const std::size_t opened = ++pos;
-                    bool closed = false;
-                    while (pos < n) {
-                        if (text[pos] == '"') {
-                            if (pos + 1 < n && text[pos + 1] == '"') {
-                                field += '"';
-                                pos += 2;
-                                continue;
-                            }
-                            ++pos;
-                            closed = true;
-                            break;
-                        }
-                        field += text[pos++];
-                    }
-                    // A quote never closed (a hand-edited file) would swallow every later row: the field
-                    // ends at its line instead, and the rows after it are read as they stand.
-                    if (!closed) {
+                    std::size_t end = 0;
+                    if (readQuoted(pos + 1, row.size(), field, end)) {
+                        pos = end;
+                    } else {
+                        // A quote never closed (a hand-edited file) would swallow later rows: the field
+                        // ends at its line instead, and the rows after it are read as they stand.
                         field.clear();
-                        pos = opened;
+                        ++pos;
                     }
                 }
                 while (pos < n && text[pos] != ',' && !isLineBreak(text[pos]))
@@ -104,30 +147,52 @@ std::string TCsvList::ToCp932() const {
         utf8 += EncodeRow(row);
         utf8 += "\r\n";
     }
+    return utf8ToCp932Lossless(utf8);
+}
+
+std::string TCsvList::DecodeLeniently(std::string_view cp932, bool* replaced) {
     std::string out;
     std::size_t bad = 0;
-    if (!tryUtf8ToCp932(utf8, out, &bad)) {
-        // Name the character (up to the next character boundary) so the user can find it.
-        std::size_t end = bad + 1;
-        while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
-            ++end;
-        throw ECsvTextError("Shift_JIS で書けない文字があります: " + utf8.substr(bad, end - bad));
+    if (replaced)
+        *replaced = false;
+    if (tryCp932ToUtf8(cp932, out, &bad))
+        return out;
+    if (replaced)
+        *replaced = true;
+    // The valid part at once, then character by character: a file full of bad bytes stays linear.
+    std::size_t dummy = 0;
+    std::string piece;
+    tryCp932ToUtf8(cp932.substr(0, bad), out, &dummy);
+    std::size_t i = bad;
+    auto isLead = [](unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); };
+    auto isTrail = [](unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); };
+    while (i < cp932.size()) {
+        const auto b = static_cast<unsigned char>(cp932[i]);
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+            ++i;
+            continue;
+        }
+        const std::size_t len = isLead(b) && i + 1 < cp932.size() ? 2 : 1;
+        if (tryCp932ToUtf8(cp932.substr(i, len), piece, &dummy)) {
+            out += piece;
+            i += len;
+            continue;
+        }
+        out += "\xEF\xBF\xBD";
+        // A pair goes as one character; a lead byte before a comma, quote or line break goes alone, so
+        // the row keeps its fields.
+        i += (len == 2 && isTrail(static_cast<unsigned char>(cp932[i + 1]))) ? 2 : 1;
     }
     return out;
 }
 
-void TCsvList::LoadFromFile(const std::filesystem::path& path) {
+void TCsvList::LoadFromFile(const std::filesystem::path& path, const TCsvShape& shape) {
     const std::string bytes = readFile(path);
-    std::string text;
-    if (std::string_view(bytes).starts_with(Utf8Bom)) {
-        text = bytes.substr(Utf8Bom.size());
-    } else {
-        std::size_t bad = 0;
-        if (!tryCp932ToUtf8(bytes, text, &bad))
-            throw ECsvTextError(pathToUtf8(path) + ": Shift_JIS のテキストではありません (位置 " +
-                                std::to_string(bad) + ")");
-    }
-    Rows = ParseText(text);
+    if (std::string_view(bytes).starts_with(Utf8Bom))
+        Rows = ParseText(std::string_view(bytes).substr(Utf8Bom.size()), shape);
+    else
+        Rows = ParseText(DecodeLeniently(bytes), shape);
 }
 
 void TCsvList::SaveToFile(const std::filesystem::path& path) const {

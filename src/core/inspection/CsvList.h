@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,10 +16,15 @@ namespace veritan {
 
 using TCsvRow = std::vector<std::string>;
 
-// A text of the CSV that has no Shift_JIS form, or a file that is not Shift_JIS (nor UTF-8 with BOM).
-class ECsvTextError : public VeritanError {
-public:
-    using VeritanError::VeritanError;
+// What a reader knows of the rows of a file, so that a quote that is never closed (a hand-edited file)
+// costs at most its own row: a quoted field goes on over a line break only when the row it would make
+// still fits this shape.
+struct TCsvShape {
+    // The most fields a row has; 0 for no limit.
+    std::size_t MaxFields = 0;
+    // True for a line that begins a row of its own (e.g. a state text followed by a comma); such a line is
+    // never taken into an open field of the row before it.
+    std::function<bool(std::string_view line)> StartsRow;
 };
 
 class TCsvList {
@@ -39,24 +45,30 @@ public:
     static std::string EncodeRow(const TCsvRow& row);
 
     // Splits text (UTF-8) into rows. A field that begins with a quote runs to its closing quote ("" inside
-    // stands for one quote; text after the closing quote up to the next comma is kept); a quoted field
-    // still open at the end of a line goes on over the line break, unless no closing quote follows at all:
-    // then it ends at its line, so the later rows are kept. Any other field runs to the next
-    // comma; a line that ends with a comma has a last, empty field; a blank line is a row without fields.
-    // Lines end with CR LF, LF or CR.
-    static std::vector<TCsvRow> ParseText(std::string_view text);
+    // stands for one quote; text after the closing quote up to the next comma is kept). A quoted field
+    // still open at the end of a line goes on over the line break only when its closing quote is followed
+    // by a comma or the end of a line, no line it crosses begins a row of its own and the row keeps to the
+    // shape's number of fields; otherwise it ends at its line (the quote read as text), so the later rows
+    // are kept. Any other field runs to the next comma; a line that ends with a comma has a last, empty
+    // field; a blank line is a row without fields. Lines end with CR LF, LF or CR.
+    static std::vector<TCsvRow> ParseText(std::string_view text, const TCsvShape& shape = {});
 
-    // The whole list as Shift_JIS text, every row followed by CR LF. Throws ECsvTextError naming the
-    // first character without a Shift_JIS form.
+    // The whole list as Shift_JIS text, every row followed by CR LF. Nothing is refused: characters that
+    // Shift_JIS cannot hold go out as utf8ToCp932Lossless writes them.
     std::string ToCp932() const;
 
-    // Replaces the rows by the file's. The file is Shift_JIS, or UTF-8 when it starts with a BOM.
-    // Throws EFileNotFound when it is missing, VeritanError when it cannot be read and ECsvTextError when
-    // it is not text of either kind.
-    void LoadFromFile(const std::filesystem::path& path);
+    // Shift_JIS bytes as text for the reader: a byte pair that is not Shift_JIS (or a lone lead byte)
+    // becomes U+FFFD and the rest of the line is read as it stands. *replaced (when given) tells whether
+    // that happened.
+    static std::string DecodeLeniently(std::string_view cp932, bool* replaced = nullptr);
+
+    // Replaces the rows by the file's. The file is Shift_JIS (decoded as DecodeLeniently does), or UTF-8
+    // when it starts with a BOM. Throws EFileNotFound when it is missing and VeritanError when it cannot
+    // be read.
+    void LoadFromFile(const std::filesystem::path& path, const TCsvShape& shape = {});
 
     // Writes the rows (ToCp932) to a temporary file beside path and renames it over path, so a failure
-    // leaves an existing file as it was. Throws ECsvTextError or VeritanError on failure.
+    // leaves an existing file as it was. Throws VeritanError on failure.
     void SaveToFile(const std::filesystem::path& path) const;
 };
 

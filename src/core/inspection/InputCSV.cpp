@@ -1,6 +1,7 @@
 #include "inspection/InputCSV.h"
 
 #include "base/FileUtil.h"
+#include "base/Text.h"
 #include "inspection/InspectMsgs.h"
 #include "inspection/OutPutInfo.h"
 
@@ -36,6 +37,21 @@ TCustomEntity* findFile(TCustomEntityNode& node, const std::string& fileName) {
             found = findFile(*sub, fileName);
     }
     return found;
+}
+
+// A history file's rows: at most five fields, and a line that begins with a state text or the column
+// caption and a comma begins a row of its own, whatever quote the line before it left open.
+TCsvShape historyShape() {
+    TCsvShape shape;
+    shape.MaxFields = InspectColumnCaptions.size();
+    shape.StartsRow = [](std::string_view line) {
+        for (std::string_view text : InspectStateTexts)
+            if (line.size() > text.size() && line.starts_with(text) && line[text.size()] == ',')
+                return true;
+        const std::string_view caption = InspectColumnCaptions[0];
+        return line.size() > caption.size() && line.starts_with(caption) && line[caption.size()] == ',';
+    };
+    return shape;
 }
 
 } // namespace
@@ -145,7 +161,12 @@ bool TInputCSV::Import(const std::filesystem::path& fileName, TConstructionFolde
         return false;
     };
     try {
-        m_rows.LoadFromFile(fileName);
+        m_rows.LoadFromFile(fileName, historyShape());
+        // Characters that Shift_JIS cannot hold were written as references; only those come back.
+        for (TCsvRow& row : m_rows.Rows)
+            for (std::string& field : row)
+                if (field.find("&#") != std::string::npos)
+                    field = readUnencodableReferences(field);
     } catch (const std::exception& e) {
         return fail(e.what());
     }

@@ -75,6 +75,62 @@ TEST(CsvListTest, ReadingRules) {
     }
 }
 
+TEST(CsvListTest, AQuoteNeverClosedCostsAtMostItsOwnRow) {
+    // Rows of at most three fields; a line starting with "済," begins a row of its own.
+    TCsvShape shape;
+    shape.MaxFields = 3;
+    shape.StartsRow = [](std::string_view line) { return line.starts_with("済,"); };
+    struct Case {
+        const char* what;
+        std::string text;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {"a later quoted field is not taken for the close",
+         "済,a,\"open\r\n済,b,\"x, y\"\r\n済,c,z\r\n",
+         {{"済", "a", "open"}, {"済", "b", "x, y"}, {"済", "c", "z"}}},
+        {"a close followed by text is no close", "x,\"open\r\ny,\"zz\"\r\n", {{"x", "open"}, {"y", "zz"}}},
+        {"a close that would make the row too long",
+         "x,\"open\r\nmore\",b,c\r\n",
+         {{"x", "open"}, {"more\"", "b", "c"}}},
+        {"a line that begins a row is never inside a field",
+         "x,\"open\r\n済,b,c\"\r\n",
+         {{"x", "open"}, {"済", "b", "c\""}}},
+        {"a real line break inside a last field", "済,a,\"one\r\ntwo\"\r\n済,b,c\r\n",
+         {{"済", "a", "one\r\ntwo"}, {"済", "b", "c"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(TCsvList::ParseText(c.text, shape), c.rows);
+    }
+}
+
+TEST(CsvListTest, NothingIsRefusedOnTheWayOutAndBadBytesCostOneCharacter) {
+    TCsvList list;
+    list.Add({"〜−‖¢£¬—", "髙𠮷", "&#x41;"});
+    // The JIS/Windows pairs in their Windows form; 髙 is in the code page; 𠮷 as a reference.
+    EXPECT_EQ(list.ToCp932(), "\x81\x60\x81\x7C\x81\x61\x81\x91\x81\x92\x81\xCA\x81\x5C,\xFB\xFC&#x20BB7;,&#x41;\r\n");
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"valid text", "\x8C\x9F\x8D\xB8,a", "検査,a"},
+        {"an unassigned pair is one character", "a\x85\x40" "b", "a\uFFFDb"},
+        {"a lead byte before a comma goes alone", "\x81,b\r\nc", "\uFFFD,b\r\nc"},
+        {"a lead byte at the end", "ab\x81", "ab\uFFFD"},
+        {"bytes that are never text", "\x80\xA0\xFD\x8C\x9F", "\uFFFD\uFFFD\uFFFD検"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool replaced = false;
+        EXPECT_EQ(TCsvList::DecodeLeniently(c.bytes, &replaced), c.text);
+        EXPECT_EQ(replaced, c.text.find("\uFFFD") != std::string::npos);
+    }
+}
+
 TEST(CsvListTest, FileIsShiftJisWithCrLfAndNoBom) {
     TempFolder temp;
     TCsvList list;
@@ -97,8 +153,9 @@ TEST(CsvListTest, FileIsShiftJisWithCrLfAndNoBom) {
     back.LoadFromFile(temp / "U.CSV");
     EXPECT_EQ(back.Rows, (Rows{{"検査状態", "ファイル名"}}));
 
-    writeFileAtomically(temp / "BAD.CSV", "\x81\x20\r\n"); // a lead byte without a trail byte
-    EXPECT_THROW(back.LoadFromFile(temp / "BAD.CSV"), ECsvTextError);
+    writeFileAtomically(temp / "BAD.CSV", "\x81\x20,x\r\ny\r\n"); // a lead byte without a trail byte
+    back.LoadFromFile(temp / "BAD.CSV");
+    EXPECT_EQ(back.Rows, (Rows{{"\uFFFD ", "x"}, {"y"}}));
 }
 
 // ---- the history CSV ---------------------------------------------------------------------------
@@ -150,17 +207,14 @@ TEST_F(OutputCsvTest, ExportWithFindingsFilterWritesOnlyFindings) {
     EXPECT_EQ(OutputEntries(history, true).size(), 2u); // the save question exports everything
 }
 
-TEST_F(OutputCsvTest, FailedWriteLeavesTheOldFile) {
-    const auto target = temp.writeCp932("OUT.CSV", "前回の履歴\r\n");
+TEST_F(OutputCsvTest, NoCharacterMakesTheHistoryUnsavableAndAFailedWriteSaysWhy) {
     d.drawing->SetInspectState(isFinding);
-    d.drawing->SetComment("絵文字😀"); // no Shift_JIS form
+    d.drawing->SetComment("絵文字😀"); // no Shift_JIS form: written as a reference
 
     TOutputCSV csv;
-    EXPECT_FALSE(csv.Write(target, standards, entries(), pairs));
-    EXPECT_THAT(csv.ErrorDetail(), ::testing::HasSubstr("😀"));
-    EXPECT_EQ(cp932ToUtf8(readFile(target)), "前回の履歴\r\n");
+    ASSERT_TRUE(csv.Write(temp / "OUT.CSV", standards, entries(), pairs)) << csv.ErrorDetail();
+    EXPECT_THAT(cp932ToUtf8(readFile(temp / "OUT.CSV")), ::testing::HasSubstr(",絵文字&#x1F600;\r\n"));
 
-    d.drawing->SetComment("ok");
     EXPECT_FALSE(csv.Write(temp / "NO_SUCH_FOLDER" / "OUT.CSV", standards, entries(), pairs));
     EXPECT_FALSE(csv.ErrorDetail().empty());
     EXPECT_EQ(CsvOutputFailedMessage, "CSV出力に失敗しました。");

@@ -100,6 +100,36 @@ TEST(InputCsvTest, ExportThenImportOnAFreshCopyReproducesEveryStateAndComment) {
     EXPECT_TRUE(first.settings.HistoryModified);
 }
 
+TEST(InputCsvTest, CharactersShiftJisCannotHoldComeBack) {
+    struct Case {
+        const char* what;
+        std::string comment;
+        std::string back;
+    };
+    const Case cases[] = {
+        {"JIS forms come back in their Windows forms", "〜と−", "～と－"},
+        {"an extension kanji and one outside the code page", "髙𠮷", "髙𠮷"},
+        {"a reference the user typed to a character the code page holds", "&#x41;", "&#x41;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder temp;
+        Session first;
+        first.d.drawing->SetInspectState(isFinding);
+        first.d.drawing->SetComment(c.comment);
+        first.d.boring->JPNName = "𠮷野1"; // a name from the deliverable, not editable
+        first.d.boring->SetInspectState(isInspected);
+        exportCsv(first, temp / "H.CSV");
+
+        Session second;
+        second.d.boring->JPNName = "𠮷野1";
+        ASSERT_TRUE(second.input.Import(temp / "H.CSV", second.d.root)) << second.input.Message();
+        EXPECT_TRUE(second.input.Failures().empty());
+        EXPECT_EQ(second.d.drawing->Comment(), c.back);
+        EXPECT_EQ(second.d.boring->InspectState(), isInspected);
+    }
+}
+
 std::string historyFile(const std::string& identityRows, const std::string& historyRows) {
     return "名称,改定履歴\r\n\r\n" + identityRows + "\r\n検査状態,ファイル名,名称,フォルダ名,コメント\r\n" +
            historyRows;
@@ -213,6 +243,28 @@ TEST(InputCsvTest, RowsAreFoundByFolderPathFileNameAndName) {
         }
         EXPECT_EQ(s.d.othersA1->InspectState(), isNotInspected);
     }
+}
+
+TEST(InputCsvTest, HandEditedFileLosesAtMostItsBadRows) {
+    TempFolder temp;
+    Session s;
+    const std::string head = utf8ToCp932(historyFile(kIdentity, ""));
+    const std::string rows = utf8ToCp932("指摘あり,M0001_01.PDF,M0001,MEET,\"閉じていない\r\n"
+                                         "検査済,D0BZ001Z.P21,D0BZ001Z.P21,DRAWINGF,\"a, b\"\r\n") +
+                             // not Shift_JIS in a file name: the row finds nothing and is listed
+                             utf8ToCp932("検査済,A") + "\x85\x40" + utf8ToCp932(".PDF,表示資料,OTHRS\\ORG001,\r\n") +
+                             // not Shift_JIS in a comment: the row still finds its file
+                             utf8ToCp932("検査済,P0000001.JPG,1,PHOTO\\PIC,") + "x\x85\x40y\r\n";
+    writeFileAtomically(temp / "H.CSV", head + rows);
+    ASSERT_TRUE(s.input.Import(temp / "H.CSV", s.d.root)) << s.input.Message() << s.input.ErrorDetail();
+    EXPECT_EQ(s.d.meetFile->InspectState(), isFinding);
+    EXPECT_EQ(s.d.meetFile->Comment(), "閉じていない");
+    EXPECT_EQ(s.d.drawing->InspectState(), isInspected);
+    EXPECT_EQ(s.d.drawing->Comment(), "a, b");
+    EXPECT_EQ(s.d.photo->Comment(), "x\uFFFDy");
+    ASSERT_EQ(s.input.Failures().size(), 1u);
+    EXPECT_EQ(s.input.Failures()[0].Name, "表示資料");
+    EXPECT_EQ(s.input.Failures()[0].FolderPath, "OTHRS\\ORG001");
 }
 
 TEST(InputCsvTest, WholeInspectedFolderAndReturnToNotInspected) {
