@@ -3,6 +3,7 @@
 #include "base/ProgramFolders.h"
 #include "dialogs/SetUpMedia.h"
 #include "forms/MainWindow.h"
+#include "forms/TestDrive.h"
 #include "forms/TitleSplash.h"
 #include "framework/Fonts.h"
 #include "framework/QtRegistry.h"
@@ -45,6 +46,7 @@ int runApplication(int argc, char** argv) {
     int result = 0;
     {
         TfrmMain main;
+        installTestDrive(main);
         main.show();
         result = QApplication::exec();
     }

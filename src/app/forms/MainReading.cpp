@@ -124,6 +124,8 @@ void TfrmMain::discardData() {
             v->hide();
     m_pnlInspectState->hide();
     closeBottomPages();
+    if (const auto& closed = TAppServices::instance().deliverableClosed)
+        closed();
     QApplication::processEvents();
     DiscardXMLContainer();
     removeTree(WorkFolder());
@@ -211,6 +213,8 @@ void TfrmMain::ReadDeliverable(const TSetUpResult& setUp) {
     updateRefreshCommand();
     updatePhotoCommand();
     updateBinderCommand();
+    if (const auto& deliverableRead = TAppServices::instance().deliverableRead)
+        deliverableRead(this);
 }
 
 void TfrmMain::afterRead() {
@@ -228,6 +232,8 @@ void TfrmMain::afterRead() {
     if (m_inspectState)
         m_inspectState->RefreshView();
     InspectData().History().Attach();
+    if (const auto& treeRead = TAppServices::instance().treeRead)
+        treeRead();
     // The tree is visible already, so its show step (selecting the construction folder) is run here.
     m_tree->ShowTree();
 }

@@ -512,6 +512,8 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     }
     if (InspectData().DataInfo().Merged)
         showMergedNotice();
+    if (const auto& closed = TAppServices::instance().deliverableClosed)
+        closed();
     DiscardXMLContainer();
     for (TfrmViewBase* v : m_views)
         if (v)

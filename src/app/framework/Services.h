@@ -24,6 +24,12 @@ struct TAppServices {
     // The history output in its save-on-exit mode; true only when the output was made.
     std::function<bool(QWidget* parent)> exportHistoryOnExit;
 
+    // The journal of unsaved marks: after every read into the tree, after a whole deliverable was read
+    // (the restore offer), and when the data goes after the unsaved-history question allowed it.
+    std::function<void()> treeRead;
+    std::function<void(QWidget* parent)> deliverableRead;
+    std::function<void()> deliverableClosed;
+
     // The checking program's set-up: shows the current path, returns the chosen one (or the current one).
     std::function<QString(QWidget* parent, const QString& current)> setUpCheckSystem;
 

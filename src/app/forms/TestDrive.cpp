@@ -1,0 +1,113 @@
+#include "forms/TestDrive.h"
+
+#include "base/ProgramFolders.h"
+#include "forms/MainWindow.h"
+#include "framework/Messages.h"
+#include "framework/Modal.h"
+#include "inspection/InspectData.h"
+#include "inspection/InspectJournal.h"
+#include "inspection/InspectRules.h"
+#include "inspection/OutputCSV.h"
+#include "inspection/SystemSettings.h"
+#include "reading/SetUpRules.h"
+
+#include <QDialog>
+#include <QTimer>
+
+#include <cstdio>
+#include <string>
+
+namespace veritan {
+
+namespace {
+
+void say(const QString& line) {
+    QString flat = line;
+    flat.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    std::fputs((flat + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+TCustomEntity* entityAt(TCustomEntity& root, const QString& path) {
+    TCustomEntity* current = &root;
+    for (const QString& name : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        TCustomEntityNode* node = asNode(current);
+        if (!node)
+            return nullptr;
+        TCustomEntity* next = nullptr;
+        for (const auto& child : node->Children)
+            if (QString::fromStdString(child->Name) == name)
+                next = child.get();
+        if (!next)
+            return nullptr;
+        current = next;
+    }
+    return current;
+}
+
+void setMarks(const QString& list) {
+    TConstructionFolder& root = InspectData().ConstructionFolder();
+    for (const QString& line : list.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0) {
+            say(QStringLiteral("error: ") + line);
+            continue;
+        }
+        TCustomEntity* entity = entityAt(root, line.left(eq));
+        const QString rest = line.mid(eq + 1);
+        const int colon = rest.indexOf(QLatin1Char(':'));
+        const int state = (colon < 0 ? rest : rest.left(colon)).toInt();
+        if (!entity || !inspectCarrier(entity)) {
+            say(QStringLiteral("error: ") + line);
+            continue;
+        }
+        setStateByHand(entity, static_cast<std::uint8_t>(state));
+        if (colon >= 0)
+            enterComment(entity, rest.mid(colon + 1).toStdString(), SystemSettings());
+    }
+}
+
+} // namespace
+
+bool installTestDrive(TfrmMain& main) {
+    const QString dir = qEnvironmentVariable("VERITAN_DRIVE_READ");
+    if (dir.isEmpty())
+        return false;
+    main.suppressFirstSwitch();
+    const bool restore = qEnvironmentVariable("VERITAN_DRIVE_RESTORE", QStringLiteral("yes")) != QStringLiteral("no");
+    setMessageHook([restore](const MessageRequest& r) {
+        say(QStringLiteral("message: ") + r.text);
+        if (r.text == QString::fromUtf8(JournalRestoreQuestion.data(), static_cast<int>(JournalRestoreQuestion.size())))
+            return restore ? MsgButton::Yes : MsgButton::No;
+        return r.buttons.contains(MsgButton::Yes) ? MsgButton::Yes : r.defaultButton;
+    });
+    setModalHook([](QDialog* d) {
+        d->accept();
+        return static_cast<int>(QDialog::Accepted);
+    });
+    QTimer::singleShot(0, &main, [&main, dir] {
+        TSetUpResult setUp;
+        setUp.DataPath = dir.toStdString();
+        setUp.OwnerType = static_cast<std::uint8_t>(qEnvironmentVariableIntValue("VERITAN_DRIVE_OWNER") > 0
+                                                        ? qEnvironmentVariableIntValue("VERITAN_DRIVE_OWNER")
+                                                        : 1);
+        TBooks candidates;
+        FindCandidateStandards(setUp.DataPath, OwnerDataFolder(setUp.OwnerType), candidates);
+        if (candidates.empty() || candidates.Items(0).Kind == 0) {
+            say(QStringLiteral("error: no standard fits ") + dir);
+            return;
+        }
+        setUp.Book = candidates.Items(0);
+        main.ReadDeliverable(setUp);
+        setMarks(qEnvironmentVariable("VERITAN_DRIVE_MARKS"));
+        for (const TCustomEntity* e : InspectData().History()) {
+            const THistoryRow row = HistoryRowOf(*e);
+            say(QStringLiteral("history: ") + QString::fromStdString(row.StateText + "\t" + row.Name + "\t" +
+                                                                     row.FolderPath + "\t" + row.Comment));
+        }
+        say(QStringLiteral("ready"));
+    });
+    return true;
+}
+
+} // namespace veritan
