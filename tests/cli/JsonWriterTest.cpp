@@ -59,7 +59,8 @@ TEST(JsonWriter, LaysOutValuesAsTheDocumentLibraryDoes) {
         Json::parse(R"({"kind":"construction","name":"","children":[]})"),
         Json::parse(R"({"a":{},"b":[],"c":[[],[{}]],"d":null,"e":true,"f":false,"g":-12,"h":4294967296})"),
         Json::parse(R"([1,"two",{"three":[3]}])"),
-        Json(std::string("quote \" backslash \\ tab \t line \n return \r feed \f back \b bell \x07 del \x7f")),
+        Json(
+            std::string("quote \" backslash \\ tab \t line \n return \r feed \f back \b bell \x07 del \x7f")),
         Json(std::string("写真タイトル ①㈱～ café 𠮷")),
         Json::parse(R"({"tree":{"children":[{"children":[{"path":null,"media_no":-1,"found":false}]}]}})"),
         Json(7),
@@ -70,8 +71,13 @@ TEST(JsonWriter, LaysOutValuesAsTheDocumentLibraryDoes) {
 
 TEST(JsonWriter, MalformedTextBecomesReplacementCharacters) {
     std::string text;
-    cli::appendJsonString(text, std::string("a\xFF" "b\xE3\x81" "c\xED\xA0\x80", 9));
-    EXPECT_EQ(text, "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD" "c\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"");
+    cli::appendJsonString(text, std::string("a\xFF"
+                                            "b\xE3\x81"
+                                            "c\xED\xA0\x80",
+                                            9));
+    EXPECT_EQ(text, "\"a\xEF\xBF\xBD"
+                    "b\xEF\xBF\xBD\xEF\xBF\xBD"
+                    "c\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"");
 }
 
 } // namespace

@@ -277,7 +277,8 @@ void DeleteStaleWorkFolders() {
     std::error_code ec;
     for (fs::directory_iterator it(WorkRootFolder(), ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = pathToUtf8(it->path().filename());
-        if (!wildcardMatch("InspWork*", name) || (own && (it->path() == *own || it->path() == lockFileOf(*own))))
+        if (!wildcardMatch("InspWork*", name) ||
+            (own && (it->path() == *own || it->path() == lockFileOf(*own))))
             continue;
         // Only real folders: a link named InspWork... is not ours to follow.
         std::error_code typeEc;

@@ -189,8 +189,8 @@ void expandRunLength(const std::uint8_t* data, std::size_t size, int bits, int w
     std::size_t pos = 0;
     auto put = [&](std::uint8_t index) {
         if (x < width)
-            indices[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
-                index;
+            indices[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                    static_cast<std::size_t>(x)] = index;
         ++x;
     };
     while (pos + 2 <= size && y < height) {
@@ -223,7 +223,8 @@ void expandRunLength(const std::uint8_t* data, std::size_t size, int bits, int w
             if (pos + bytes > size)
                 return;
             for (unsigned i = 0; i < value && x < width; ++i)
-                put(bits == 8 ? data[pos + i] : ((i & 1) ? (data[pos + i / 2] & 0x0F) : (data[pos + i / 2] >> 4)));
+                put(bits == 8 ? data[pos + i]
+                              : ((i & 1) ? (data[pos + i / 2] & 0x0F) : (data[pos + i / 2] >> 4)));
             pos += (bytes + 1) & ~std::size_t{1};
             break;
         }

@@ -211,10 +211,13 @@ TEST_F(MediaMergeTest, FinishingLosesNoCharacterAndAFailureIsNeverAnnouncedAsDon
     const std::string title = "caf&#xE9;工事";
     const fs::path lossless = temp.folder("LOSSLESS");
     temp.xml("LOSSLESS/INDEX_C.XML", indexXml(1, 1, title));
-    temp.xml("LOSSLESS/PHOTO/PHOTO.XML",
-             "<photodata DTD_version=\"05\"><写真情報><写真ファイル情報><写真ファイル名>P1.JPG</写真ファイル名>"
-             "<写真タイトル>" + title + "</写真タイトル><メディア番号>2</メディア番号></写真ファイル情報>"
-             "</写真情報></photodata>");
+    temp.xml(
+        "LOSSLESS/PHOTO/PHOTO.XML",
+        "<photodata DTD_version=\"05\"><写真情報><写真ファイル情報><写真ファイル名>P1.JPG</写真ファイル名>"
+        "<写真タイトル>" +
+            title +
+            "</写真タイトル><メディア番号>2</メディア番号></写真ファイル情報>"
+            "</写真情報></photodata>");
     ASSERT_TRUE(merge(lossless));
     EXPECT_EQ(ui.messages, std::vector<std::string>{"結合が終了しました。"});
     EXPECT_EQ(mergedPhotoNumbers(), std::vector<int>{1});

@@ -196,8 +196,7 @@ TEST_F(PictureDecoding, RunLengthBitmapsFollowRunsEscapesAndTheImageBounds) {
         std::string data;
         const char* expected; // palette indices, top row first, in hex
     } cases[] = {
-        {"RLE8: runs, an odd absolute run, a delta over skipped pixels, a clipped run, the end mark",
-         8,
+        {"RLE8: runs, an odd absolute run, a delta over skipped pixels, a clipped run, the end mark", 8,
          std::string("\x03\x01\x00\x03\x02\x03\x04\x00\x00\x00"
                      "\x02\x05\x00\x02\x02\x01"
                      "\x04\x06\x00\x00"
@@ -207,8 +206,7 @@ TEST_F(PictureDecoding, RunLengthBitmapsFollowRunsEscapesAndTheImageBounds) {
          "000066"
          "550000"
          "111234"},
-        {"RLE4: alternating nibbles, clipped and padded absolute runs, a delta, the end mark",
-         4,
+        {"RLE4: alternating nibbles, clipped and padded absolute runs, a delta, the end mark", 4,
          std::string("\x04\x12\x00\x03\x34\x50\x00\x00"
                      "\x00\x05\x67\x89\xA0\x00\x00\x00"
                      "\x00\x02\x03\x01"
