@@ -106,6 +106,9 @@ bool installTestDrive(TfrmMain& main) {
                                                                      row.FolderPath + "\t" + row.Comment));
         }
         say(QStringLiteral("ready"));
+        // From here on the program is the user's again: boxes and dialogs show as usual.
+        setMessageHook({});
+        setModalHook({});
     });
     return true;
 }

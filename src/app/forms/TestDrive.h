@@ -9,9 +9,10 @@
 //                                below the construction folder joined by '/', STATE 0, 1 or 2
 //   VERITAN_DRIVE_RESTORE=yes|no the answer to the restore question (default yes)
 //
-// Every message box is answered without showing (Yes where offered, else its default) and its text is
-// written to stdout as "message: TEXT"; modal dialogs are accepted. When done, the history is written as
-// "history: STATE<TAB>NAME<TAB>FOLDER<TAB>COMMENT" lines followed by "ready", and the program keeps running.
+// Until the marks are set, every message box is answered without showing (Yes where offered, else its
+// default) and its text is written to stdout as "message: TEXT", and modal dialogs are accepted. Then the
+// history is written as "history: STATE<TAB>NAME<TAB>FOLDER<TAB>COMMENT" lines followed by "ready", and the
+// program goes on as usual (boxes and dialogs show again).
 
 namespace veritan {
 
