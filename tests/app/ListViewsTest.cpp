@@ -292,6 +292,26 @@ TEST_F(ListViewsTest, PopupStateReachesTheTreeCountsAndOpeningMarksInspected) {
     EXPECT_EQ(file->InspectState(), isFinding) << "a finding stays";
 }
 
+TEST_F(ListViewsTest, JumpSelectsTheEntityInItsList) {
+    open(sample("construction"));
+    select(QStringLiteral("DRAWINGF"));
+    auto* plan = asFolder(find(QStringLiteral("PLAN")));
+    ASSERT_TRUE(plan);
+    TEdlDocument* document = nullptr;
+    for (const auto& child : plan->Children)
+        if (asDocument(child.get()))
+            document = asDocument(child.get()); // the last one: not what a refill selects
+    ASSERT_TRUE(document && !document->Children.empty());
+    TCustomEntity* file = document->Children[0];
+    EntityObserver().JumpToEntity(file);
+    processEvents();
+    auto* documents = view<TfrmDocumentView>(vtDocument);
+    ASSERT_TRUE(documents);
+    EXPECT_EQ(documents->contents()->selectedEntity(), document);
+    EXPECT_EQ(documents->fileContents()->selectedEntity(), file);
+    EXPECT_EQ(EntityObserver().SelectedFile(), file);
+}
+
 TEST_F(ListViewsTest, MissingFileAsksForItsMedium) {
     const fs::path drive = temp.path() / "drive";
     fs::copy(sample("construction-2media") / "MEDIA1", drive, fs::copy_options::recursive);
