@@ -10,9 +10,14 @@
 #include "standards/DataInfo.h"
 #include "standards/Elements.h"
 #include "standards/StructureManager.h"
+#include "thumbnails/GraphicFormats.h"
+#include "thumbnails/ThumbNailManager.h"
+#include "views/ContentsMakers.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QImage>
+#include <QPixmap>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -20,6 +25,10 @@
 namespace veritan {
 
 namespace {
+
+// The picture size of a thumbnail card.
+constexpr int kCardWidth = 120;
+constexpr int kCardHeight = 85;
 
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
@@ -169,6 +178,128 @@ bool TfrmEdlIndexInfoView::entitySelected(TCustomEntity* entity) {
         m_constructionName.clear();
     }
     showConstructionName();
+    return true;
+}
+
+// ---- document, file and boring information ------------------------------------------------------------
+
+namespace {
+TTitlePanel* addInfoTitle(QVBoxLayout* layout, QWidget* owner) {
+    auto* title = new TTitlePanel(QStringLiteral("　　　管理情報"), owner);
+    title->setIcon(QIcon(QStringLiteral(":/veritan/info16b.png")));
+    layout->insertWidget(0, title);
+    return title;
+}
+} // namespace
+
+TfrmEdlDocumentInfoView::TfrmEdlDocumentInfoView(QWidget* parent) : TfrmEdlEntityInfoView(parent) {
+    setObjectName(QStringLiteral("frmEdlDocumentInfoView"));
+    m_title = addInfoTitle(formLayout(), this);
+}
+
+void TfrmEdlDocumentInfoView::formCreate() {
+    EntityObserver().AddDocumentHandler(std::make_unique<TEntityObserverChangeEventHandlerEIV>(this));
+}
+
+TfrmEdlFileInfoView::TfrmEdlFileInfoView(QWidget* parent) : TfrmEdlEntityInfoView(parent) {
+    setObjectName(QStringLiteral("frmEdlFileInfoView"));
+    // The picture sits at the left of the grid: the panel is low and wide.
+    QVBoxLayout* layout = formLayout();
+    const int gridIndex = layout->indexOf(VerticalGrid());
+    layout->removeWidget(VerticalGrid());
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    m_picture = new QLabel(this);
+    m_picture->setObjectName(QStringLiteral("imgPicture"));
+    m_picture->setFixedWidth(kCardWidth + 8);
+    m_picture->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_picture->setContentsMargins(4, 4, 4, 4);
+    m_picture->hide();
+    row->addWidget(m_picture);
+    row->addWidget(VerticalGrid(), 1);
+    layout->insertLayout(std::max(0, gridIndex), row, 1);
+}
+
+bool TfrmEdlFileInfoView::entitySelected(TCustomEntity* entity) {
+    if (!TfrmEdlEntityInfoView::entitySelected(entity))
+        return false;
+    const TEdlFile* file = asFile(entity);
+    const TDeliveredFile* delivered = file ? file->DeliveredFile.get() : nullptr;
+    if (!delivered || delivered->Path.empty() || !canPicture(delivered->Path)) {
+        m_picture->clear();
+        m_picture->hide();
+        return true;
+    }
+    // The card's size, so the thumbnail views and this view share one cached picture per file.
+    const Bitmap* picture = InspectData().ThumbNailManager().GetThumbnail(
+        delivered->Path, delivered->MediaNo, kCardHeight, kCardWidth, delivered->Found);
+    if (picture && !picture->empty()) {
+        const QImage image(picture->data(), picture->width(), picture->height(),
+                           static_cast<qsizetype>(picture->stride()), QImage::Format_RGB888);
+        m_picture->setPixmap(QPixmap::fromImage(image.copy()));
+        m_picture->show();
+    } else {
+        m_picture->clear();
+        m_picture->hide();
+    }
+    return true;
+}
+
+void TfrmEdlFileInfoView::formCreate() {
+    EntityObserver().AddFileHandler(std::make_unique<TEntityObserverChangeEventHandlerEIV>(this));
+}
+
+TfrmEdlBoringInfoView::TfrmEdlBoringInfoView(QWidget* parent) : TfrmEdlEntityInfoView(parent) {
+    setObjectName(QStringLiteral("frmEdlBoringInfoView"));
+    m_title = addInfoTitle(formLayout(), this);
+}
+
+void TfrmEdlBoringInfoView::formCreate() {
+    EntityObserver().AddFolderHandler(std::make_unique<TEntityObserverChangeEventHandlerEIV>(this));
+    EntityObserver().AddBinderHandler(std::make_unique<TEntityObserverChangeEventHandlerEIV>(this));
+}
+
+// ---- soil-test information -----------------------------------------------------------------------------
+
+namespace {
+class TSTItemChangeEventHandler : public TModelChangeEventHandler {
+public:
+    explicit TSTItemChangeEventHandler(TfrmSTListInfoView* view) : m_view(view) {}
+    void Changed(TModelObject* object) override {
+        if (m_view)
+            m_view->itemSelected(object);
+    }
+
+private:
+    QPointer<TfrmSTListInfoView> m_view;
+};
+} // namespace
+
+TfrmSTListInfoView::TfrmSTListInfoView(QWidget* parent) : TfrmInfoViewOrg(parent) {
+    setObjectName(QStringLiteral("frmSTListInfoView"));
+}
+
+void TfrmSTListInfoView::formCreate() {
+    EntityObserver().AddSTItemHandler(std::make_unique<TSTItemChangeEventHandler>(this));
+}
+
+bool TfrmSTListInfoView::itemSelected(TModelObject* object) {
+    QWidget* host = HostView(this, 1);
+    if (!host || !host->isVisible())
+        return false;
+    const auto* item = dynamic_cast<const TSTInfo*>(object);
+    TCategory category;
+    if (item && item->Node) {
+        const std::string name = item->Node.name();
+        const TStructureVariant variant = name == "標題情報"   ? TStructureVariant::STListTitle
+                                          : name == "基礎情報" ? TStructureVariant::STListBasic
+                                                               : TStructureVariant::STListExam;
+        InspectData().InfoManager().FillCategory(item->Node, "STLIST", category, variant);
+    } else {
+        category.Name = "電子土質試験結果を選択してください";
+    }
+    ShowCategory(category);
     return true;
 }
 

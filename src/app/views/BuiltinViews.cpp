@@ -2,6 +2,7 @@
 
 #include "parts/EntityInfoViews.h"
 #include "views/InspectionWindows.h"
+#include "views/ListViews.h"
 
 namespace veritan {
 
@@ -53,6 +54,7 @@ void RegisterBuiltinViews(TViewCatalog& catalog) {
         catalog.Register(1, [] { return new TfrmIndexView; });
     if (!catalog.Has(5))
         catalog.Register(5, [] { return new TfrmFolderInfoView; });
+    RegisterListViews(catalog);
     RegisterInspectionWindows(catalog);
 }
 
