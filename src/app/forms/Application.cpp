@@ -85,6 +85,7 @@ int runApplication(int argc, char** argv) {
     DiscardXMLContainer();
     FreeEntityObserver();
     SetPendingMessagesHook({});
+    ReleaseWorkFolder();
     return result;
 }
 
