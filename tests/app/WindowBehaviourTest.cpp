@@ -327,7 +327,8 @@ TEST_F(WindowBehaviourTest, TreeCountsFitTheDefaultPanelWidth) {
             << caption << " fits its header";
     }
     EXPECT_EQ(tree->headerItem()->toolTip(TfrmEdlTreeView::colUnSuitCount), QStringLiteral("指摘あり書類数"));
-    EXPECT_GE(tree->header()->sectionSize(TfrmEdlTreeView::colName), 80) << "names keep most of the panel";
+    EXPECT_GE(tree->header()->sectionSize(TfrmEdlTreeView::colName), 100) << "names keep most of the panel";
+    EXPECT_EQ(tree->headerItem()->toolTip(TfrmEdlTreeView::colDocumentCount), QStringLiteral("書類数"));
 }
 
 TEST_F(WindowBehaviourTest, BinderImportSelectsTheRootWithTheFocusInTheTree) {

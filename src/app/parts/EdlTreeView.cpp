@@ -89,9 +89,9 @@ TfrmEdlTreeView::TfrmEdlTreeView(QWidget* parent) : TForm(parent) {
     m_tree->setObjectName(QStringLiteral("trlEdl"));
     m_tree->setColumnCount(3);
     // The counts must be visible in the panel's default width of 200 pixels: the name column takes what the
-    // two narrow count columns leave, and the long caption of the remark count is shortened in the header,
-    // its full text in the header's tooltip.
-    m_tree->setHeaderLabels({QStringLiteral("名称"), QStringLiteral("書類数"), QStringLiteral("指摘")});
+    // two narrow count columns leave, and the captions are shortened in the header, the full texts in the
+    // header's tooltips.
+    m_tree->setHeaderLabels({QStringLiteral("名称"), QStringLiteral("書類"), QStringLiteral("指摘")});
     m_tree->headerItem()->setToolTip(colName, QStringLiteral("名称"));
     m_tree->headerItem()->setToolTip(colDocumentCount, QStringLiteral("書類数"));
     m_tree->headerItem()->setToolTip(colUnSuitCount, QStringLiteral("指摘あり書類数"));
@@ -112,19 +112,19 @@ TfrmEdlTreeView::TfrmEdlTreeView(QWidget* parent) : TForm(parent) {
     m_tree->header()->setSectionResizeMode(colDocumentCount, QHeaderView::Fixed);
     m_tree->header()->setSectionResizeMode(colUnSuitCount, QHeaderView::Fixed);
     m_tree->header()->setTextElideMode(Qt::ElideRight);
-    // Each count column as wide as its caption (or four digits) needs with the mapped font, so the names keep
-    // as much of the narrow panel as possible; a smaller indentation leaves deep folders readable too.
+    // Each count column as wide as its caption (or three digits) needs with the mapped font, so the names
+    // keep as much of the narrow panel as possible; a smaller indentation leaves deep folders readable too.
     const QFontMetrics headerMetrics(m_tree->header()->font());
     const QFontMetrics cellMetrics(m_tree->font());
-    const int padding = 2 * m_tree->style()->pixelMetric(QStyle::PM_HeaderMargin) + 4;
+    const int padding = 2 * m_tree->style()->pixelMetric(QStyle::PM_HeaderMargin);
     auto countWidth = [&](const QString& caption) {
         return std::max(headerMetrics.horizontalAdvance(caption),
-                        cellMetrics.horizontalAdvance(QStringLiteral("0000"))) +
+                        cellMetrics.horizontalAdvance(QStringLiteral("000"))) +
                padding;
     };
-    m_tree->setColumnWidth(colDocumentCount, countWidth(QStringLiteral("書類数")));
+    m_tree->setColumnWidth(colDocumentCount, countWidth(QStringLiteral("書類")));
     m_tree->setColumnWidth(colUnSuitCount, countWidth(QStringLiteral("指摘")));
-    m_tree->setIndentation(14);
+    m_tree->setIndentation(12);
     m_tree->headerItem()->setTextAlignment(colDocumentCount, Qt::AlignCenter);
     m_tree->headerItem()->setTextAlignment(colUnSuitCount, Qt::AlignCenter);
     // The selection is hidden while the tree does not have the focus.
