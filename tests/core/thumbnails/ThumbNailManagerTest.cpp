@@ -129,7 +129,9 @@ TEST_F(ThumbNailCache, PicturesMadeElsewhereAreSharedWithoutDecodingAgain) {
     EXPECT_EQ(stored->pixel(0, 0), (Rgb{1, 2, 3}));
     EXPECT_EQ(requests, 1);
     EXPECT_EQ(manager.Cached(dir / "OTHER.JPG"), nullptr);
-    EXPECT_EQ(manager.Placeholder(4, 85, 120), &manager.Placeholders().Find(4)->Picture);
+    const Bitmap* placeholder = manager.Placeholder(4, 85, 120);
+    ASSERT_NE(manager.Placeholders().Find(4), nullptr);
+    EXPECT_EQ(placeholder, &manager.Placeholders().Find(4)->Picture);
 }
 
 TEST_F(ThumbNailCache, UnreadableFileGivesNoneAndIsTriedAgainLater) {
