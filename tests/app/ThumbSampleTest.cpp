@@ -5,6 +5,11 @@
 #include "TestSupport.h"
 
 #include "base/ProgramFolders.h"
+#include "dialogs/SetUpMedia.h"
+#include "forms/MainWindow.h"
+#include "parts/ContentsViews.h"
+#include "parts/EdlTreeView.h"
+#include "views/ListViews.h"
 #include "inspection/InspectData.h"
 #include "model/ChangeEvents.h"
 #include "reading/ReadSequence.h"
@@ -16,7 +21,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace veritan;
@@ -71,6 +78,7 @@ protected:
     readtest::TempFolder temp;
     MemorySettings settings;
     MessageRecorder messages;
+    ModalDriver driver;
 };
 
 TEST_F(ThumbSampleTest, PhotographsOfTheSampleAppearAsCards) {
@@ -123,6 +131,64 @@ TEST_F(ThumbSampleTest, PhotographsOfTheSampleAppearAsCards) {
     save(&host, "thumbs-meet.png");
     view->DetachStateHandler();
     ReleasePartForm(view);
+}
+
+// The whole window: the sample through the wizard, thumbnail mode, 写真 selected in the tree.
+TEST_F(ThumbSampleTest, MainWindowShowsThePhotographsAsThumbnails) {
+    const fs::path disc = fs::path(VERITAN_SOURCE_DIR) / "samples/construction";
+    driver.on([disc](QDialog* d) {
+        auto* w = qobject_cast<TfrmSetUpMedia*>(d);
+        if (!w)
+            return false;
+        w->setDataPath(QString::fromStdString(disc.string()));
+        w->bbtNext()->click();
+        for (int i = 0; i < w->lvwSelOwner()->topLevelItemCount(); ++i)
+            if (w->lvwSelOwner()->topLevelItem(i)->text(0) == QStringLiteral("国土交通省"))
+                w->lvwSelOwner()->setCurrentItem(w->lvwSelOwner()->topLevelItem(i));
+        for (int i = 0; i < 4 && w->isVisible(); ++i)
+            w->bbtNext()->click();
+        return true;
+    });
+    TfrmMain main;
+    main.suppressFirstSwitch();
+    main.resize(1100, 760);
+    main.show();
+    ASSERT_TRUE(main.ConstructionSwitch());
+    processEvents();
+    main.setListMode(true);
+    TEdlFolder* photos = InspectData().ConstructionFolder().FindFolder("PHOTO");
+    ASSERT_NE(photos, nullptr);
+    main.treeView()->trlEdl()->setCurrentItem(main.treeView()->FindNode(photos));
+    processEvents();
+
+    auto* documents = qobject_cast<TfrmDocumentView*>(main.view(vtDocument));
+    ASSERT_TRUE(documents && documents->isVisible());
+    TfrmEdlDocumentContentsView* list = documents->contents();
+    ASSERT_TRUE(list->pnlThumb()->isVisible());
+    ASSERT_NE(list->thumbPart(), nullptr);
+    auto* thumbs = qobject_cast<TfrmDocThumbView*>(list->thumbPart()->form());
+    ASSERT_NE(thumbs, nullptr);
+    ASSERT_EQ(thumbs->model()->count(), 30);
+    const auto allInViewPictured = [&] {
+        const auto rows = thumbs->ListView()->visibleRows();
+        for (int i = rows.first; i >= 0 && i <= rows.second; ++i)
+            if (thumbs->model()->card(i).kind != TThumbCard::Picture)
+                return false;
+        return rows.first == 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(allInViewPictured(), 30000);
+    EXPECT_EQ(thumbs->GetThumbnail(0).height(), 85);
+
+    // A card clicked selects its photograph in the list behind, and the observer follows.
+    const QPoint second = thumbs->ListView()->visualRect(thumbs->model()->index(1)).center();
+    QTest::mouseClick(thumbs->ListView()->viewport(), Qt::LeftButton, {}, second);
+    processEvents();
+    EXPECT_EQ(EntityObserver().SelectedDocument(), photos->Children[1]);
+    processEvents();
+    save(&main, "main-window-thumbnails.png");
+
+    main.setListMode(false);
+    EXPECT_FALSE(list->pnlThumb()->isVisible());
 }
 
 } // namespace

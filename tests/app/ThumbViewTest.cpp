@@ -5,7 +5,6 @@
 
 #include "TestSupport.h"
 
-#include "framework/MissingFile.h"
 #include "framework/Shell.h"
 #include "inspection/InspectData.h"
 #include "inspection/SystemSettings.h"
@@ -15,6 +14,7 @@
 #include "support/ReadingFixture.h"
 #include "thumbs/ThumbViews.h"
 #include "thumbs/WaitAnimation.h"
+#include "views/ContentsMakers.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -347,12 +347,12 @@ TEST_F(ThumbViewTest, OpeningHandsTheFileOverOrSaysWhyNot) {
 
     view->selectRow(1);
     EXPECT_FALSE(view->OpenSelected());
-    EXPECT_EQ(messages.last(), MissingFileMessage(2));
+    EXPECT_EQ(messages.last(), QString::fromStdString(MissingFileMessage(missing)));
     EXPECT_TRUE(messages.last().contains(QStringLiteral("2番目のメディアを挿入してください。")));
     EXPECT_EQ(missing->InspectState(), isNotInspected);
     missing->PaperDelivered = true;
     EXPECT_FALSE(view->OpenSelected());
-    EXPECT_EQ(messages.last(), PaperDeliveredMessage());
+    EXPECT_EQ(messages.last(), QStringLiteral("紙による納品がされているため、ファイルを開くことはできません。"));
     EXPECT_EQ(opened.size(), 1);
 }
 

@@ -2,7 +2,6 @@
 
 #include "framework/Fonts.h"
 #include "framework/Messages.h"
-#include "framework/MissingFile.h"
 #include "framework/Shell.h"
 #include "framework/StateImages.h"
 #include "inspection/InspectData.h"
@@ -10,6 +9,7 @@
 #include "inspection/SystemSettings.h"
 #include "thumbnails/GraphicFormats.h"
 #include "thumbnails/ThumbNailManager.h"
+#include "views/ContentsMakers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -440,8 +440,9 @@ bool TfrmThumbView::OpenSelected() {
             AfterOpen(card.entity);
         return opened;
     }
-    showInformation(this, file->PaperDelivered ? PaperDeliveredMessage()
-                                               : MissingFileMessage(file->DeliveredFile->MediaNo));
+    showInformation(this, file->PaperDelivered
+                              ? QStringLiteral("紙による納品がされているため、ファイルを開くことはできません。")
+                              : QString::fromStdString(MissingFileMessage(file)));
     return false;
 }
 
