@@ -11,6 +11,7 @@
 #include "framework/TitlePanel.h"
 #include "framework/ViewSplitter.h"
 #include "inspection/InspectData.h"
+#include "thumbnails/ThumbNailManager.h"
 #include "model/ChangeEvents.h"
 #include "parts/ContentsModel.h"
 #include "parts/ContentsViews.h"
@@ -257,6 +258,8 @@ TEST_F(ListViewsTest, ConstructionFoldersShowTheirListsAndInformation) {
     select(QStringLiteral("PHOTO"));
     EXPECT_EQ(documents->contents()->model()->rowCount(), 30);
     EXPECT_EQ(columnsOf(documents->contents()).size(), 9);
+    EXPECT_TRUE(documents->fileInfo()->imgPicture()->isVisible()) << "the photograph beside its information";
+    EXPECT_FALSE(documents->fileInfo()->imgPicture()->pixmap().isNull());
     screenshot("view4-photos");
 }
 
@@ -337,6 +340,10 @@ TEST_F(ListViewsTest, MissingFileAsksForItsMedium) {
     EXPECT_TRUE(messages.last().contains(QStringLiteral("\n\r2番目のメディアを挿入してください。"))) << messages.last();
     TCustomEntity* file = asDocument(documents->contents()->selectedEntity())->Children[0];
     EXPECT_EQ(file->InspectState(), isNotInspected);
+
+    // The file information shows the placeholder that names the medium instead of the photograph.
+    EXPECT_TRUE(documents->fileInfo()->imgPicture()->isVisible());
+    EXPECT_NE(InspectData().ThumbNailManager().Placeholders().Find(2), nullptr);
 
     // The file list marks the file that is not on the inserted medium.
     ASSERT_GE(documents->fileContents()->model()->rowCount(), 1);
