@@ -159,6 +159,8 @@ private:
                 h, GWLP_USERDATA,
                 reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams));
         auto* self = reinterpret_cast<Window*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+        if (m == WM_NCDESTROY && self) // wakes a modal loop that waits for its window's messages
+            PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);
         LRESULT result = 0;
         if (self && self->handler && self->handler(m, w, l, result))
             return result;

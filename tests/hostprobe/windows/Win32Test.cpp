@@ -206,6 +206,18 @@ TEST_F(Win32Environment, RetryAfterClosingExcelInTheRealDialog) {
     EXPECT_FALSE(seen[0].has("OK\n")) << seen[0].all();
 }
 
+TEST_F(Win32Environment, DialogsWhoseWindowCannotBeMadeGiveUp) {
+    // An owner that is gone: no dialog can be made for it, and nobody could answer one.
+    HWND gone = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    DestroyWindow(gone);
+    Win32Ui ui(gone);
+    MessageDialog message;
+    message.lines = {"チェックが完了しました。"};
+    EXPECT_THROW(ui.message(message), UiError);
+    EXPECT_THROW(ui.envMenu({"ベルナス"}), UiError);
+    EXPECT_THROW(ui.openProgress(100), UiError);
+}
+
 // The exports, loaded by name as set-up programs load them.
 class Exports : public Win32Environment {
 protected:
@@ -341,6 +353,15 @@ TEST_F(Exports, DialogsShownAndAnswered) {
         ASSERT_TRUE(driver.errors().empty()) << k.kind << ": " << driver.errors()[0];
         EXPECT_TRUE(seen[0].has(k.text)) << k.kind << "\n" << seen[0].all();
     }
+}
+
+TEST_F(Exports, ADialogThatCannotBeShownFailsTheExport) {
+    HWND gone = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    DestroyWindow(gone);
+    HANDLE talis = CreateMutexW(nullptr, FALSE, L"Mw3DView_RunMutex");
+    const auto names = toSystem("タリス;");
+    EXPECT_EQ(fn<Check3>("Qtr_Precondition")(gone, "D", names.c_str()), 0);
+    CloseHandle(talis);
 }
 
 TEST_F(Exports, MenuModeFromEnvMenuFile) {
