@@ -13,6 +13,7 @@ class QWidget;
 namespace veritan {
 
 class TForm;
+class TEdlDocument;
 
 struct TAppServices {
     static TAppServices& instance();
@@ -27,8 +28,15 @@ struct TAppServices {
     // The checking program's set-up: shows the current path, returns the chosen one (or the current one).
     std::function<QString(QWidget* parent, const QString& current)> setUpCheckSystem;
 
+    // The relation windows: opening one for a document (the "関連資料" button of a document list), and
+    // closing them all before the data they show is discarded.
+    std::function<void(TEdlDocument* document)> openRelationView;
+    std::function<void()> closeRelationViews;
+
     // The photo viewer.
     std::function<QString()> locateViewer; // full path, or empty when there is none
+    // The viewer to copy into the work folder before a read (one found outside the program folder), or empty.
+    std::function<QString()> viewerToCopy;
     std::function<bool(const QString& path)> viewerVersionOK;
     std::function<bool()> findViewerWindow;
     std::function<void()> activateViewer;
