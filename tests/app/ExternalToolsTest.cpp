@@ -3,15 +3,19 @@
 
 #include "SampleWindowFixture.h"
 
+#include "base/ProgramFolders.h"
 #include "dialogs/SetUpCheckSystem.h"
 #include "framework/PhotoViewerControl.h"
 #include "framework/Services.h"
 #include "inspection/InspectData.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -89,11 +93,16 @@ TEST_F(CheckSystemDialogTest, FileButtonRefusesALinkToATextFileAndDropTakesOnlyP
             return false;
         ++fileDialogs;
         EXPECT_TRUE(files->testOption(QFileDialog::DontUseNativeDialog)) << "Qt's own dialog";
-        files->selectFile(q("text-link"));
+        // Typed into the name box, as a user does.
+        auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        EXPECT_NE(name, nullptr);
+        if (!name)
+            return true;
+        name->setText(q("text-link"));
         files->accept();
         EXPECT_TRUE(messages.shown(QStringLiteral("実行ファイルまたは実行ファイルのリンクを選択してください。")));
         EXPECT_NE(files->result(), QDialog::Accepted) << "the file dialog stays open";
-        files->selectFile(q("checker-link"));
+        name->setText(q("checker-link"));
         files->accept();
         return true;
     });
@@ -170,6 +179,7 @@ TEST_F(PhotoViewerTest, PhotoCommandStartsTheViewerOnThePhotoFolderAndASwitchClo
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QStringLiteral(" | "));
     photo->trigger();
     processEvents();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QStringLiteral(" | "));
     QProcess* process = TPhotoViewer::instance().process();
     ASSERT_NE(process, nullptr);
     EXPECT_EQ(process->state(), QProcess::Running);

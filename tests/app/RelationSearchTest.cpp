@@ -4,6 +4,7 @@
 
 #include "SampleWindowFixture.h"
 
+#include "base/ProgramFolders.h"
 #include "forms/RelationView.h"
 #include "framework/MultiFormContainer.h"
 #include "framework/Services.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -189,7 +191,8 @@ TEST_F(RelationSearchTest, SearchWithAndWithoutCaseInTheWholeDeliverableAndTheSe
         {"ver.16", "", true, false, {}},
         {"Ver.16", "", true, false, {QStringLiteral("MEET")}},
         {"", ".pdf", false, true,
-         {QStringLiteral("MEET"), QStringLiteral("OTHRS\\ORG001"), QStringLiteral("OTHRS\\ORG002"),
+         {QStringLiteral("MEET"), QStringLiteral("OTHRS\\ORG001"), QStringLiteral("OTHRS\\ORG001\\DOC01"),
+          QStringLiteral("OTHRS\\ORG002"),
           QStringLiteral("PLAN"), QStringLiteral("REGISTER\\ORG001"), QStringLiteral("REGISTER\\ORG002")}},
     };
     for (const Case& c : cases) {

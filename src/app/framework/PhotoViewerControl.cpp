@@ -180,14 +180,14 @@ void TPhotoViewer::CloseViewer() {
 
 void RegisterPhotoViewerServices() {
     TAppServices& s = TAppServices::instance();
-    TPhotoViewer& v = TPhotoViewer::instance();
-    s.locateViewer = [&v] { return v.LocateViewer(); };
-    s.viewerToCopy = [&v] { return v.ViewerToCopy(); };
-    s.viewerVersionOK = [&v](const QString& path) { return v.ViewerVersionOK(path); };
-    s.findViewerWindow = [&v] { return v.FindViewerWindow(); };
-    s.activateViewer = [&v] { v.ActivateViewer(); };
-    s.startViewer = [&v](QWidget* parent) { v.StartViewer(parent); };
-    s.closeViewer = [&v] { v.CloseViewer(); };
+    auto v = [] () -> TPhotoViewer& { return TPhotoViewer::instance(); };
+    s.locateViewer = [v] { return v().LocateViewer(); };
+    s.viewerToCopy = [v] { return v().ViewerToCopy(); };
+    s.viewerVersionOK = [v](const QString& path) { return v().ViewerVersionOK(path); };
+    s.findViewerWindow = [v] { return v().FindViewerWindow(); };
+    s.activateViewer = [v] { v().ActivateViewer(); };
+    s.startViewer = [v](QWidget* parent) { v().StartViewer(parent); };
+    s.closeViewer = [v] { v().CloseViewer(); };
 }
 
 } // namespace veritan
