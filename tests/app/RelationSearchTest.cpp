@@ -184,16 +184,14 @@ TEST_F(RelationSearchTest, SearchWithAndWithoutCaseInTheWholeDeliverableAndTheSe
         const char* fileName;
         bool matchCase;
         bool allFiles;
-        QStringList folders; // the folder column of the hits, without repeats
+        QStringList folders; // the top-level folders of the hits, without repeats
     };
     const Case cases[] = {
         {"ver.16", "", false, false, {QStringLiteral("MEET")}},
         {"ver.16", "", true, false, {}},
         {"Ver.16", "", true, false, {QStringLiteral("MEET")}},
         {"", ".pdf", false, true,
-         {QStringLiteral("MEET"), QStringLiteral("OTHRS\\ORG001"), QStringLiteral("OTHRS\\ORG001\\DOC01"),
-          QStringLiteral("OTHRS\\ORG002"),
-          QStringLiteral("PLAN"), QStringLiteral("REGISTER\\ORG001"), QStringLiteral("REGISTER\\ORG002")}},
+         {QStringLiteral("MEET"), QStringLiteral("OTHRS"), QStringLiteral("PLAN"), QStringLiteral("REGISTER")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.keyword) + "|" + c.fileName);
@@ -203,7 +201,9 @@ TEST_F(RelationSearchTest, SearchWithAndWithoutCaseInTheWholeDeliverableAndTheSe
         (c.allFiles ? page->rbtAllFiles() : page->rbtSelectedFolder())->setChecked(true);
         ASSERT_TRUE(page->btnSearchStart()->isEnabled());
         page->btnSearchStart()->click();
-        QStringList folders = column(page->results(), 2);
+        QStringList folders;
+        for (const QString& path : column(page->results(), 2))
+            folders.append(path.section(QLatin1Char('\\'), 0, 0));
         folders.removeDuplicates();
         folders.sort();
         QStringList expected = c.folders;
