@@ -180,28 +180,31 @@ void DibFormat::convertRow(const std::uint8_t* stored, std::uint8_t* rgb) const 
     }
 }
 
-void expandRunLength(const std::uint8_t* data, std::size_t size, int bits, int width, int height,
+bool expandRunLength(const std::uint8_t* data, std::size_t size, int bits, int width, int height,
                      std::uint8_t* indices) {
     // x and y may run past the image (deltas and runs are the file's word); only pixels inside it
     // are written, and every step consumes input, so hostile data cannot loop.
     std::int64_t x = 0;
     std::int64_t y = 0;
     std::size_t pos = 0;
-    auto put = [&](std::uint8_t index) {
-        if (x < width)
-            indices[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                    static_cast<std::size_t>(x)] = index;
-        ++x;
+    // The first `count` pixels from x on, clipped to the row; pixel(i) gives the i-th index.
+    auto write = [&](std::int64_t count, auto pixel) {
+        if (!indices)
+            return;
+        std::uint8_t* row = indices + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        const std::int64_t end = std::min<std::int64_t>(x + count, width);
+        for (std::int64_t at = x; at < end; ++at)
+            row[at] = pixel(at - x);
     };
     while (pos + 2 <= size && y < height) {
         const unsigned count = data[pos];
         const std::uint8_t value = data[pos + 1];
         pos += 2;
         if (count > 0) { // a run of one index, or of two alternating nibbles
-            const std::int64_t todo = std::min<std::int64_t>(count, std::max<std::int64_t>(width - x, 0));
-            for (std::int64_t i = 0; i < todo; ++i)
-                put(bits == 8 ? value : ((i & 1) ? (value & 0x0F) : (value >> 4)));
-            x += count - todo;
+            write(count, [&](std::int64_t i) -> std::uint8_t {
+                return bits == 8 ? value : ((i & 1) ? (value & 0x0F) : (value >> 4));
+            });
+            x += count;
             continue;
         }
         switch (value) {
@@ -210,10 +213,10 @@ void expandRunLength(const std::uint8_t* data, std::size_t size, int bits, int w
             ++y;
             break;
         case 1: // end of bitmap
-            return;
+            return true;
         case 2: // delta: right and up
             if (pos + 2 > size)
-                return;
+                return false;
             x += data[pos];
             y += data[pos + 1];
             pos += 2;
@@ -221,15 +224,18 @@ void expandRunLength(const std::uint8_t* data, std::size_t size, int bits, int w
         default: { // absolute run of `value` pixels, padded to a 16-bit boundary
             const std::size_t bytes = bits == 8 ? value : (value + 1u) / 2;
             if (pos + bytes > size)
-                return;
-            for (unsigned i = 0; i < value && x < width; ++i)
-                put(bits == 8 ? data[pos + i]
-                              : ((i & 1) ? (data[pos + i / 2] & 0x0F) : (data[pos + i / 2] >> 4)));
+                return false;
+            const std::uint8_t* run = data + pos;
+            write(value, [&](std::int64_t i) -> std::uint8_t {
+                return bits == 8 ? run[i] : ((i & 1) ? (run[i / 2] & 0x0F) : (run[i / 2] >> 4));
+            });
+            x += value;
             pos += (bytes + 1) & ~std::size_t{1};
             break;
         }
         }
     }
+    return y >= height;
 }
 
 bool BmpSource::fail(const char* what) {
@@ -282,6 +288,11 @@ bool BmpSource::decodeRunLength(RowResampler& sink) {
     std::vector<std::uint8_t> data(static_cast<std::size_t>(m_fileSize - m_pixelOffset));
     if (!m_file.readAt(m_pixelOffset, data.data(), data.size()))
         return fail("cannot read the bitmap pixels");
+    // A first walk without pixels: data that stops before its end mark is a damaged file, refused
+    // before the picture's memory is taken.
+    if (!expandRunLength(data.data(), data.size(), m_format.runLength, m_format.width, m_format.height,
+                         nullptr))
+        return fail("the run-length data ends before the picture does");
     const auto width = static_cast<std::size_t>(m_format.width);
     std::vector<std::uint8_t> indices(width * static_cast<std::size_t>(m_format.height), 0);
     expandRunLength(data.data(), data.size(), m_format.runLength, m_format.width, m_format.height,

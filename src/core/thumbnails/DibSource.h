@@ -58,10 +58,11 @@ private:
 };
 
 // Expands run-length compressed palette indices (`bits` 8 or 4) into `indices`, width * height
-// bytes whose first row is the bottom one, as the data stores it. Runs, absolute runs, line ends,
-// deltas and the end mark are followed; whatever would land outside the image is dropped, pixels the
-// data skips keep the index they had, and data that ends early leaves the rest as it was.
-void expandRunLength(const std::uint8_t* data, std::size_t size, int bits, int width, int height,
+// bytes whose first row is the bottom one, as the data stores it (null: only follow the data). Runs,
+// absolute runs, line ends, deltas and the end mark are followed; whatever would land outside the
+// image is dropped and pixels the data skips keep the index they had. False when the data ends
+// before its end mark and before the last row.
+bool expandRunLength(const std::uint8_t* data, std::size_t size, int bits, int width, int height,
                      std::uint8_t* indices);
 
 // Decodes the largest image of an icon file drawn on white (its transparent parts stay white) into

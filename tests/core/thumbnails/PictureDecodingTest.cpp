@@ -216,8 +216,9 @@ TEST_F(PictureDecoding, RunLengthBitmapsFollowRunsEscapesAndTheImageBounds) {
          "000000"
          "6789A0"
          "121234"},
-        {"data that ends without an end mark keeps what it drew", 8, std::string("\x06\x03\x00\x00\x02", 5),
-         "000000"
+        {"the last row ends the data without an end mark", 8,
+         std::string("\x06\x03\x00\x00\x00\x02\x00\x02\x06\x04\x00\x00", 12),
+         "444444"
          "000000"
          "000000"
          "333333"},
