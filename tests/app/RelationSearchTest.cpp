@@ -78,7 +78,7 @@ TEST_F(RelationSearchTest, MeetingChainShowsUpperSelfLowerAndTheDanglingLink) {
     readWithDanglingLink();
     TEdlDocument* second = record("2");
     ASSERT_NE(second, nullptr);
-    TAppServices::instance().openRelationView(second);
+    TAppServices::instance().openRelationView(main.get(), second);
     processEvents();
     const auto& windows = TRelationViewManager::instance().windows();
     ASSERT_EQ(windows.size(), 1u);
@@ -141,9 +141,9 @@ TEST_F(RelationSearchTest, MeetingChainShowsUpperSelfLowerAndTheDanglingLink) {
     EXPECT_EQ(current, main->treeView()->FindNode(ContainerOf(first)));
 
     // Opening the same record again shows the same window; another record gets its own.
-    TAppServices::instance().openRelationView(second);
+    TAppServices::instance().openRelationView(main.get(), second);
     EXPECT_EQ(TRelationViewManager::instance().windows().size(), 1u);
-    TAppServices::instance().openRelationView(first);
+    TAppServices::instance().openRelationView(main.get(), first);
     EXPECT_EQ(TRelationViewManager::instance().windows().size(), 2u);
     TfrmRelationView* firstView = TRelationViewManager::instance().windows().back();
     EXPECT_EQ(firstView->model(TfrmRelationView::tbsDrawing)->rowCount(), 1) << "001C0PLZ.P21";

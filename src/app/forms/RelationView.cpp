@@ -778,7 +778,7 @@ void TRelationViewManager::CloseAll() {
 
 void RegisterRelationViewServices() {
     TAppServices& s = TAppServices::instance();
-    s.openRelationView = [](TEdlDocument* document) {
+    s.openRelationView = [](QWidget*, TEdlDocument* document) {
         if (document)
             TRelationViewManager::instance().Open(document);
     };

@@ -12,8 +12,8 @@ class QWidget;
 
 namespace veritan {
 
-class TForm;
 class TEdlDocument;
+class TForm;
 
 struct TAppServices {
     static TAppServices& instance();
@@ -28,9 +28,9 @@ struct TAppServices {
     // The checking program's set-up: shows the current path, returns the chosen one (or the current one).
     std::function<QString(QWidget* parent, const QString& current)> setUpCheckSystem;
 
-    // The relation windows: opening one for a document (the "関連資料" button of a document list), and
-    // closing them all before the data they show is discarded.
-    std::function<void(TEdlDocument* document)> openRelationView;
+    // The relation view of a document (the document list's "関連資料" button).
+    std::function<void(QWidget* parent, TEdlDocument* document)> openRelationView;
+    // Closes every relation window before the data they show is discarded.
     std::function<void()> closeRelationViews;
 
     // The photo viewer.

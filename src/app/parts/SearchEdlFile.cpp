@@ -43,6 +43,18 @@ QString columnKey(int column) {
     return QStringLiteral("LVColWidth%1").arg(column);
 }
 
+// The file's own icon when it is on the inserted medium; the icon it was seen with, marked, when it is
+// not; the "no icon" picture when it was never seen.
+QIcon hitIcon(const TEdlFile& file) {
+    const TDeliveredFile* delivered = file.DeliveredFile.get();
+    if (delivered && !delivered->Path.empty() && delivered->Exists())
+        if (const int index = fileIconIndex(QString::fromStdString(delivered->Path)); index >= 0)
+            return fileIconAt(index);
+    if (delivered && delivered->IconIndex >= 0)
+        return notOnMediumIcon(delivered->IconIndex);
+    return fileIconAt(noIconIndex());
+}
+
 // The section that holds the result list's column widths.
 std::unique_ptr<TExtRegistry> columnStore() {
     return CreateExtRegistry(std::string(kSection) + "\\lvwSearchRes");
@@ -127,7 +139,7 @@ void TSearchResultModel::setHits(std::vector<TSearchHit> hits) {
     m_hits = std::move(hits);
     m_icons.clear();
     for (const TSearchHit& hit : m_hits)
-        m_icons.push_back(deliveredFileIcon(*hit.File));
+        m_icons.push_back(hitIcon(*hit.File));
     endResetModel();
 }
 
@@ -137,7 +149,7 @@ const TSearchHit* TSearchResultModel::hitAt(int row) const {
 
 void TSearchResultModel::refreshIcons() {
     for (std::size_t i = 0; i < m_hits.size(); ++i)
-        m_icons[i] = deliveredFileIcon(*m_hits[i].File);
+        m_icons[i] = hitIcon(*m_hits[i].File);
     if (!m_hits.empty())
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::DecorationRole});
 }
