@@ -2,6 +2,7 @@
 
 #include "inspection/InspectMsgs.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace veritan {
@@ -111,20 +112,71 @@ void TEdlDocContentsMaker::MakeWithFlag(bool flag, const TEntityList& children, 
     MakeFlaggedRows(flag, children, rows, ColumnNames(children, false));
 }
 
+namespace {
+
+// Fills the cells of one record in a single walk: the direct children first, then each child's subtree
+// depth first; the first element of a column's name gives its text. Stops when every column has one.
+class TRecordCells {
+public:
+    explicit TRecordCells(const std::vector<std::string>& names) : m_names(names), m_found(names.size()) {}
+
+    void fill(pugi::xml_node record, std::vector<std::string>& cells) {
+        std::fill(m_found.begin(), m_found.end(), 0);
+        m_missing = 0;
+        for (std::size_t i = 0; i < m_names.size(); ++i) {
+            if (m_names[i].empty())
+                m_found[i] = 1; // an unnamed column stays empty
+            else
+                ++m_missing;
+        }
+        for (pugi::xml_node c = record.first_child(); c && m_missing; c = c.next_sibling())
+            if (c.type() == pugi::node_element)
+                match(c, cells);
+        for (pugi::xml_node c = record.first_child(); c && m_missing; c = c.next_sibling())
+            if (c.type() == pugi::node_element)
+                walkBelow(c, cells);
+    }
+
+private:
+    void match(pugi::xml_node node, std::vector<std::string>& cells) {
+        const char* name = node.name();
+        for (std::size_t i = 0; i < m_names.size(); ++i) {
+            if (!m_found[i] && std::strcmp(name, m_names[i].c_str()) == 0) {
+                cells[i] = node.child_value();
+                m_found[i] = 1;
+                --m_missing;
+            }
+        }
+    }
+    void walkBelow(pugi::xml_node node, std::vector<std::string>& cells) {
+        for (pugi::xml_node c = node.first_child(); c && m_missing; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            match(c, cells);
+            walkBelow(c, cells);
+        }
+    }
+
+    const std::vector<std::string>& m_names;
+    std::vector<char> m_found;
+    std::size_t m_missing = 0;
+};
+
+} // namespace
+
 void TEdlDocContentsMaker::MakeDocumentRows(const TEntityList& children,
                                             const std::vector<std::string>& columnNames, TStringLists& rows) {
     rows.reserve(rows.size() + children.Count());
+    TRecordCells cells(columnNames);
     for (const auto& owned : children) {
         TEdlDocument* document = asDocument(owned.get());
         if (!document)
             continue;
-        TContentsRow row;
+        TContentsRow& row = rows.emplace_back();
         row.Entity = document;
         row.Cells.resize(columnNames.size());
         if (document->Node)
-            for (std::size_t i = 0; i < columnNames.size(); ++i)
-                row.Cells[i] = FirstElementText(document->Node, columnNames[i].c_str());
-        rows.push_back(std::move(row));
+            cells.fill(document->Node, row.Cells);
     }
 }
 
