@@ -22,6 +22,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeView>
@@ -219,6 +220,7 @@ TEST_F(RelationSearchTest, SearchWithAndWithoutCaseInTheWholeDeliverableAndTheSe
     const int row = column(page->results(), 2).indexOf(QStringLiteral("PLAN"));
     ASSERT_GE(row, 0);
     page->lvwSearchRes()->setCurrentIndex(page->results()->index(row, 0));
+    main->splBottom()->setSizes({420, 260}); // as a user drags the panel up to read the results
     processEvents();
     EXPECT_TRUE(page->grab().save(screenshotPath(QStringLiteral("search-page.png"))));
     page->JumpToRow(row);

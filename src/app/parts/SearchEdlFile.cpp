@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
@@ -272,7 +273,14 @@ TfrmSearchEdlFile::TfrmSearchEdlFile(QWidget* parent) : TForm(parent), m_exRg(Cr
     m_btnSearchStart->setMinimumWidth(90);
     buttonRow->addWidget(m_btnSearchStart);
     grid->addLayout(buttonRow);
-    leftLayout->addWidget(options, 1);
+    // A low bottom panel scrolls the options instead of squeezing them over each other.
+    auto* scroll = new QScrollArea(left);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    options->setMinimumHeight(options->sizeHint().height());
+    scroll->setWidget(options);
+    leftLayout->addWidget(scroll, 1);
     layout->addWidget(left);
 
     // Right: the results.
