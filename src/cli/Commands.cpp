@@ -86,17 +86,40 @@ int cmdRead(const CliOptions& options) {
     TInspectData& data = InspectData();
     const TDataInfo& info = data.DataInfo();
     const TConstructionFolder& root = data.ConstructionFolder();
-    Json result;
-    result["owner_name"] = info.OwnerName;
-    Json books = Json::array();
-    for (const auto& book : info.Books)
-        books.push_back({{"kind", book->Kind}, {"name", book->Name}, {"history", book->History}});
-    result["books"] = books;
-    result["photo_media"] = info.PhotoMedia;
-    result["media_number"] = MediaNumberOf(root.Node);
-    result["media_count"] = MediaCountOf(root.Node);
-    result["tree"] = entityToJson(root, roots);
-    std::cout << result.dump(2) << "\n";
+    // Streamed as the tree is walked: a deliverable of tens of thousands of files makes megabytes.
+    std::cout.flush();
+    JsonWriter out(stdout);
+    out.beginObject();
+    out.key("owner_name");
+    out.value(info.OwnerName);
+    out.key("books");
+    out.beginArray();
+    for (const auto& book : info.Books) {
+        out.beginObject();
+        out.key("kind");
+        out.value(static_cast<int>(book->Kind));
+        out.key("name");
+        out.value(book->Name);
+        out.key("history");
+        out.value(book->History);
+        out.endObject();
+    }
+    out.endArray();
+    out.key("photo_media");
+    out.beginArray();
+    for (int medium : info.PhotoMedia)
+        out.value(medium);
+    out.endArray();
+    out.key("media_number");
+    out.value(MediaNumberOf(root.Node));
+    out.key("media_count");
+    out.value(MediaCountOf(root.Node));
+    out.key("tree");
+    writeEntityJson(out, root, roots);
+    out.endObject();
+    out.raw("\n");
+    if (!out.flush())
+        throw CommandError("the entity tree could not be written out");
     return 0;
 }
 
@@ -217,9 +240,7 @@ int cmdMerge(const CliOptions& options) {
     return 0;
 }
 
-} // namespace
-
-int runCommandLine(int argc, char** argv) {
+int runCommand(int argc, char** argv) {
     try {
         CliOptions options =
             parseCommandLine(argc, argv,
@@ -264,6 +285,15 @@ int runCommandLine(int argc, char** argv) {
         std::cerr << e.what() << "\n";
         return 1;
     }
+}
+
+} // namespace
+
+int runCommandLine(int argc, char** argv) {
+    const int code = runCommand(argc, argv);
+    // Every run removes the work folder it owned, whether it ended well or not.
+    ReleaseWorkFolder();
+    return code;
 }
 
 } // namespace veritan::cli

@@ -118,6 +118,14 @@ TBook chooseStandard(const CliOptions& options, const fs::path& folder, const Or
                       candidatesToJson(candidates));
 }
 
+TBook chooseSubFolderStandard(const TBooks& candidates) {
+    // The window's rule without its dialog.
+    TBooks copy;
+    copy.Assign(candidates);
+    const TDataInfo& info = InspectData().DataInfo();
+    return ChooseStandard(copy, info.Books, OwnerDataFolder(info.OwnerType).string(), {});
+}
+
 std::vector<fs::path> readDeliverable(const CliOptions& options) {
     if (options.positional.empty()) // a usage error before any data is looked at
         throw UsageError(options.command + " needs the deliverable folder");
@@ -152,14 +160,7 @@ std::vector<fs::path> readDeliverable(const CliOptions& options) {
                       << " (" << chosen.string() << ")\n";
         return true;
     };
-    // Without a dialog, a folder that fits several standards takes an applied one, else the first.
-    callbacks.OnSelectStandard = [](const TBooks& candidates) {
-        const TBooks& applied = InspectData().DataInfo().Books;
-        for (const auto& c : candidates)
-            if (applied.FindByKind(c->Kind))
-                return *c;
-        return candidates.Items(0);
-    };
+    callbacks.OnSelectStandard = [](const TBooks& candidates) { return chooseSubFolderStandard(candidates); };
     ReadConstruction(InspectData(), request, callbacks);
     return roots;
 }

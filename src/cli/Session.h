@@ -46,6 +46,10 @@ Json candidatesToJson(const TBooks& candidates);
 TBook chooseStandard(const CliOptions& options, const std::filesystem::path& folder,
                      const Organisation& owner);
 
+// The standard of a sub-folder whose type declaration fits several, as the window chooses it without
+// asking: the last candidate already applied to the deliverable, else the first.
+TBook chooseSubFolderStandard(const TBooks& candidates);
+
 // Runs the whole reading sequence into the process's inspection data; further media come from --medium.
 // Returns the data roots of the media read, first medium first.
 std::vector<std::filesystem::path> readDeliverable(const CliOptions& options);

@@ -59,6 +59,16 @@ protected:
         return nullptr;
     }
 
+    // What runs left in the work root: a run removes its work folder and its lock when it ends.
+    std::vector<std::string> workLeftovers() const {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (fs::directory_iterator it(temp.path() / "work", ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().filename().string().rfind("InspWork", 0) == 0)
+                names.push_back(it->path().filename().string());
+        return names;
+    }
+
     readtest::TempFolder temp;
     fs::path program = temp.path() / "prog";
 };
@@ -139,6 +149,7 @@ TEST_F(CliTest, FurtherMediaComeFromTheMediumOption) {
     json stoppedJson = stopped.json();
     const json* photo1 = child(stoppedJson["tree"], "PHOTO");
     EXPECT_TRUE((*photo1)["children"][1]["children"][0]["path"].is_null());
+    EXPECT_EQ(workLeftovers(), std::vector<std::string>{});
 }
 
 TEST_F(CliTest, BadInputGivesAClearMessageAndExitCode) {
@@ -168,6 +179,7 @@ TEST_F(CliTest, BadInputGivesAClearMessageAndExitCode) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_TRUE(r.out.empty()) << r.out;
     }
+    EXPECT_EQ(workLeftovers(), std::vector<std::string>{});
 }
 
 TEST_F(CliTest, InfoShowsTheCategoryOfAnEntity) {

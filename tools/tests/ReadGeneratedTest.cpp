@@ -5,7 +5,9 @@
 #include "TestSupport.h"
 #include "delivgen/Generator.h"
 
+#include "base/FileUtil.h"
 #include "base/ProgramFolders.h"
+#include "base/Text.h"
 #include "base/Xml.h"
 #include "inspection/InspectData.h"
 #include "model/EntityTree.h"
@@ -293,6 +295,64 @@ TEST_F(Samples, ConstructionGivesEveryRecordWithItsFilesTheMeetingChainAndTheBin
     const TEdlFolder* named = folderAt(root, {"OTHRS", "ORG001", "DOC01"});
     ASSERT_NE(named, nullptr);
     EXPECT_EQ(named->JPNName, "品質管理記録（任意）");
+}
+
+// OTHRS.XML as real deliverables write it (その他サブフォルダ名), and as hand-made files spell it: both put
+// each record into its declared sub-folder with its file found there.
+TEST_F(Samples, OtherDocumentsLandInTheSubFoldersTheirFileDeclares) {
+    struct Spelling {
+        const char* name;
+        const char* jpnName;
+    };
+    for (const Spelling& spelling : {Spelling{"その他サブフォルダ名", "その他サブフォルダ日本語名"},
+                                     Spelling{"サブフォルダ名", "サブフォルダ日本語名"}}) {
+        SCOPED_TRACE(spelling.name);
+        DiscardInspectData();
+        DiscardXMLContainer();
+        TempDir copy;
+        const fs::path root = copy.path() / "construction";
+        fs::copy(kSamples / "construction", root, fs::copy_options::recursive);
+        auto record = [](const char* title, int serial, const char* file) {
+            return std::string("<その他資料情報><資料名>") + title + "</資料名><オリジナルファイル情報><シリアル番号>" +
+                   std::to_string(serial) + "</シリアル番号><オリジナルファイル名>" + file +
+                   "</オリジナルファイル名><オリジナルファイル作成ソフトバージョン情報>x</"
+                   "オリジナルファイル作成ソフトバージョン情報></オリジナルファイル情報></その他資料情報>";
+        };
+        auto sub = [&](const char* folder, const char* jpn, const std::string& records) {
+            return std::string("<サブフォルダ情報><") + spelling.name + ">" + folder + "</" + spelling.name + "><" +
+                   spelling.jpnName + ">" + jpn + "</" + spelling.jpnName + ">" + records + "</サブフォルダ情報>";
+        };
+        const std::string xml = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n"
+                                "<!DOCTYPE othrsdata SYSTEM \"OTHRS05.DTD\">\r\n<othrsdata>" +
+                                sub("ORG001", "品質管理資料",
+                                    record("品質証明書", 1, "OTH0001.PDF") + record("出来形管理資料", 2, "OTH0002.PDF")) +
+                                sub("ORG002", "安全管理資料", record("安全訓練記録", 3, "OTH0005.PDF")) +
+                                "</othrsdata>\r\n";
+        ASSERT_TRUE(writeFileAtomically(root / "OTHRS" / "OTHRS.XML", utf8ToCp932(xml)));
+
+        const TConstructionFolder& tree = read(root);
+        const TEdlFolder* others = tree.FindFolder("OTHRS");
+        ASSERT_NE(others, nullptr);
+        struct Expected {
+            const char* folder;
+            const char* jpnName;
+            std::vector<std::string> files;
+        } expected[] = {{"ORG001", "品質管理資料", {"OTHRS/ORG001/OTH0001.PDF", "OTHRS/ORG001/OTH0002.PDF"}},
+                        {"ORG002", "安全管理資料", {"OTHRS/ORG002/OTH0005.PDF"}}};
+        for (const Expected& e : expected) {
+            const TEdlFolder* folder = folderAt(tree, {"OTHRS", e.folder});
+            ASSERT_NE(folder, nullptr) << e.folder;
+            EXPECT_EQ(folder->JPNName, e.jpnName);
+            std::vector<std::string> paths;
+            for (const auto& child : folder->Children) // the records' files (not the free folder's)
+                if (dynamic_cast<const TEdlDocument*>(child.get()))
+                    for (const TEdlFile* file : filesBelow(*child))
+                        paths.push_back(fs::path(file->DeliveredFile->Path).lexically_relative(root).generic_string());
+            EXPECT_EQ(paths, e.files) << e.folder;
+        }
+        for (const auto& child : others->Children)
+            EXPECT_EQ(dynamic_cast<const TEdlDocument*>(child.get()), nullptr) << "a record left in OTHRS itself";
+    }
 }
 
 TEST_F(Samples, TheConstructionOnTwoMediaReadsAsOneWithTheMediumOfEveryFile) {

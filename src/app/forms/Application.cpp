@@ -54,6 +54,7 @@ int runApplication(int argc, char** argv) {
     DiscardXMLContainer();
     FreeEntityObserver();
     SetPendingMessagesHook({});
+    ReleaseWorkFolder();
     return result;
 }
 

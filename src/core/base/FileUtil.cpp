@@ -103,7 +103,7 @@ void removeTree(const fs::path& path) {
     fs::remove_all(path, ignored);
 }
 
-fs::path uniqueName(const fs::path& base) {
+fs::path uniqueName(const fs::path& base, std::string_view companionSuffix) {
     const fs::path folder = base.parent_path();
     const std::string name = pathToUtf8(base.filename());
     const std::string prefix = name + " (";
@@ -114,6 +114,10 @@ fs::path uniqueName(const fs::path& base) {
     for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end;
          it.increment(ec)) {
         std::string entry = pathToUtf8(it->path().filename());
+        if (!companionSuffix.empty() && entry.size() > companionSuffix.size() &&
+            equalsIgnoreCaseAscii(std::string_view(entry).substr(entry.size() - companionSuffix.size()),
+                                  companionSuffix))
+            entry.resize(entry.size() - companionSuffix.size());
         if (equalsIgnoreCaseAscii(entry, name)) {
             taken = true;
         } else if (entry.size() > prefix.size() && entry.back() == ')' &&

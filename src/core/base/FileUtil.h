@@ -28,7 +28,9 @@ void removeTree(const std::filesystem::path& path);
 // `base` when nothing of that name exists; otherwise base + " (n)" where n is one more than the
 // largest number found in the names base + " (...)" that exist beside it (a name whose brackets
 // hold no number counts as 0), but at least 2. Names are compared without regard to ASCII case.
-std::filesystem::path uniqueName(const std::filesystem::path& base);
+// With a companion suffix, an entry named so with that suffix appended (a lock file beside a folder)
+// takes the name as well.
+std::filesystem::path uniqueName(const std::filesystem::path& base, std::string_view companionSuffix = {});
 
 // Writes the bytes to a temporary file in the same folder and renames it over `path`, so the old
 // file stays intact when anything fails. False on failure.

@@ -38,6 +38,12 @@ bool splitTreePath(std::string_view treePath, std::vector<std::string_view>& nam
             return false;
         names.push_back(name);
     }
+    // Windows drops the trailing blanks and dots of a path's last name ("P0000001.JPG " opens
+    // P0000001.JPG), and management files are written and checked there.
+    if (!names.empty() && !(treePath.back() == '\\' || treePath.back() == '/')) {
+        std::string_view& last = names.back();
+        last = last.substr(0, last.find_last_not_of(". ") + 1);
+    }
     return true;
 }
 

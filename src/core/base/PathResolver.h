@@ -64,6 +64,7 @@ private:
 
 // Splits a tree path into its names. False when the path is refused (absolute, drive letter, "..",
 // a ':' anywhere). "." and empty names are dropped. *trailing tells whether it ended with a separator.
+// As on Windows, the last name loses its trailing blanks and dots unless the path ends with a separator.
 bool splitTreePath(std::string_view treePath, std::vector<std::string_view>& names, bool* trailing = nullptr);
 
 // root + treePath without case matching; an empty path when the tree path is refused.

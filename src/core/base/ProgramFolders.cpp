@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -15,6 +16,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -28,6 +30,110 @@ std::mutex g_mutex;
 fs::path g_executableFolderOverride;
 fs::path g_workRootOverride;
 std::optional<fs::path> g_workFolder;
+
+constexpr intptr_t kNoHandle = -1;
+constexpr const char* kLockSuffix = ".lock";
+intptr_t g_workFolderLock = kNoHandle; // the lock beside g_workFolder while this process owns it
+
+fs::path lockFileOf(const fs::path& workFolder) {
+    fs::path lock = workFolder;
+    lock += kLockSuffix;
+    return lock;
+}
+
+enum class LockResult { Taken, Held, Failed };
+
+// An exclusive, non-waiting lock on file (created when `create`). Held: another process has it.
+LockResult lockExclusive(const fs::path& file, bool create, intptr_t& handle);
+// Releases the lock; with `remove` the lock file goes too (while it is still ours, so that nobody
+// locks a file that is about to disappear).
+void unlockFile(const fs::path& file, intptr_t handle, bool remove);
+
+#ifdef _WIN32
+
+LockResult lockExclusive(const fs::path& file, bool create, intptr_t& handle) {
+    // No delete sharing: the file cannot vanish under its holder.
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_SHARING_VIOLATION ? LockResult::Held : LockResult::Failed;
+    OVERLAPPED ov{};
+    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &ov)) {
+        const DWORD error = GetLastError();
+        CloseHandle(h);
+        return error == ERROR_LOCK_VIOLATION ? LockResult::Held : LockResult::Failed;
+    }
+    handle = reinterpret_cast<intptr_t>(h);
+    return LockResult::Taken;
+}
+
+void unlockFile(const fs::path& file, intptr_t handle, bool remove) {
+    CloseHandle(reinterpret_cast<HANDLE>(handle)); // closing releases the lock
+    if (remove)
+        DeleteFileW(file.c_str()); // fails, harmlessly, when another process opened it meanwhile
+}
+
+#else
+
+LockResult lockExclusive(const fs::path& file, bool create, intptr_t& handle) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
+    if (fd < 0)
+        return LockResult::Failed;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return error == EWOULDBLOCK ? LockResult::Held : LockResult::Failed;
+    }
+    // A clean-up may have removed the file between the open and the lock: a lock on a file that no
+    // longer has the name guards nothing, so it counts as taken by someone else.
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(fd, &held) != 0 || ::stat(file.c_str(), &named) != 0 || held.st_ino != named.st_ino ||
+        held.st_dev != named.st_dev) {
+        ::close(fd);
+        return LockResult::Held;
+    }
+    handle = fd;
+    return LockResult::Taken;
+}
+
+void unlockFile(const fs::path& file, intptr_t handle, bool remove) {
+    if (remove)
+        ::unlink(file.c_str());
+    ::close(static_cast<int>(handle));
+}
+
+#endif
+
+// Gives up this process's ownership; caller holds g_mutex.
+void dropWorkFolderLock(bool removeFiles) {
+    if (g_workFolderLock != kNoHandle && g_workFolder)
+        unlockFile(lockFileOf(*g_workFolder), g_workFolderLock, removeFiles);
+    g_workFolderLock = kNoHandle;
+}
+
+// Chooses the work folder name and takes its lock; caller holds g_mutex.
+fs::path claimWorkFolder(const fs::path& root) {
+    std::error_code ec;
+    fs::create_directories(root, ec);
+    fs::path candidate;
+    // A name is free when neither the folder nor its lock file exists; two processes starting at once
+    // may pick the same one, and the loser of the lock picks again.
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        candidate = uniqueName(root / "InspWork", kLockSuffix);
+        intptr_t handle = kNoHandle;
+        switch (lockExclusive(lockFileOf(candidate), true, handle)) {
+        case LockResult::Taken:
+            g_workFolderLock = handle;
+            return candidate;
+        case LockResult::Held:
+            continue;
+        case LockResult::Failed:
+            return candidate; // no writable work root: nothing can be kept there anyway
+        }
+    }
+    return candidate;
+}
 
 fs::path fromEnvironment(const char* name) {
 #ifdef _WIN32
@@ -128,19 +234,86 @@ fs::path WorkFolder() {
     fs::path root = WorkRootFolder();
     std::lock_guard lock(g_mutex);
     if (!g_workFolder)
-        g_workFolder = uniqueName(root / "InspWork");
+        g_workFolder = claimWorkFolder(root);
     return *g_workFolder;
 }
 
+void ReleaseWorkFolder() {
+    std::lock_guard lock(g_mutex);
+    if (!g_workFolder)
+        return;
+    removeTree(*g_workFolder);
+    dropWorkFolderLock(true);
+    g_workFolder.reset();
+}
+
+bool WorkFolderOwned(const fs::path& folder) {
+    {
+        std::lock_guard lock(g_mutex);
+        if (g_workFolder && g_workFolderLock != kNoHandle && *g_workFolder == folder)
+            return true;
+    }
+    intptr_t handle = kNoHandle;
+    switch (lockExclusive(lockFileOf(folder), false, handle)) {
+    case LockResult::Taken:
+        unlockFile(lockFileOf(folder), handle, false);
+        return false;
+    case LockResult::Held:
+        return true;
+    case LockResult::Failed:
+        return false; // no lock file: nobody owns it
+    }
+    return false;
+}
+
 void DeleteStaleWorkFolders() {
+    std::optional<fs::path> own;
+    {
+        std::lock_guard lock(g_mutex);
+        own = g_workFolder;
+    }
+    std::vector<fs::path> folders;
+    std::vector<fs::path> lockFiles;
     std::error_code ec;
     for (fs::directory_iterator it(WorkRootFolder(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = pathToUtf8(it->path().filename());
+        if (!wildcardMatch("InspWork*", name) ||
+            (own && (it->path() == *own || it->path() == lockFileOf(*own))))
+            continue;
         // Only real folders: a link named InspWork... is not ours to follow.
         std::error_code typeEc;
-        if (!it->is_directory(typeEc) || it->is_symlink(typeEc))
+        if (it->is_symlink(typeEc))
             continue;
-        if (wildcardMatch("InspWork*", pathToUtf8(it->path().filename())))
-            removeTree(it->path());
+        if (it->is_directory(typeEc))
+            folders.push_back(it->path());
+        else if (wildcardMatch(std::string("InspWork*") + kLockSuffix, name))
+            lockFiles.push_back(it->path());
+    }
+    for (const fs::path& folder : folders) {
+        const fs::path lockFile = lockFileOf(folder);
+        intptr_t handle = kNoHandle;
+        switch (lockExclusive(lockFile, false, handle)) {
+        case LockResult::Taken: // its owner has ended: the folder and the lock go, the lock held meanwhile
+            removeTree(folder);
+            unlockFile(lockFile, handle, true);
+            break;
+        case LockResult::Held: // a running process owns it
+            break;
+        case LockResult::Failed: { // no lock file: left by a crash before any owner, or unreadable
+            std::error_code existsEc;
+            if (!fs::exists(lockFile, existsEc) && !existsEc)
+                removeTree(folder);
+            break;
+        }
+        }
+    }
+    for (const fs::path& lockFile : lockFiles) {
+        std::error_code existsEc;
+        if (!fs::exists(lockFile, existsEc))
+            continue; // went with its folder above
+        intptr_t handle = kNoHandle;
+        if (lockExclusive(lockFile, false, handle) == LockResult::Taken)
+            unlockFile(lockFile, handle, true);
     }
 }
 
@@ -152,11 +325,13 @@ void setExecutableFolderForTesting(const fs::path& folder) {
 void setWorkRootForTesting(const fs::path& folder) {
     std::lock_guard lock(g_mutex);
     g_workRootOverride = folder;
+    dropWorkFolderLock(false);
     g_workFolder.reset();
 }
 
 void resetWorkFolderForTesting() {
     std::lock_guard lock(g_mutex);
+    dropWorkFolderLock(false);
     g_workFolder.reset();
 }
 

@@ -25,14 +25,26 @@ std::filesystem::path WorkRootFolder();
 
 // WorkRootFolder + a unique name derived from "InspWork"; decided on the first call and then fixed
 // for the life of the process (deleting and re-creating the folder reuses the name). Not created.
+// The first call also makes this process the folder's owner: it holds a lock on the file beside the
+// folder (its name + ".lock") until ReleaseWorkFolder or its end (the system releases the lock of a
+// crashed process), and DeleteStaleWorkFolders leaves an owned folder alone.
 std::filesystem::path WorkFolder();
 
-// Deletes every folder (not file) under WorkRootFolder whose name begins with "InspWork", with all
-// its contents. Failures are ignored. Call only when no other instance runs (InstanceLock).
+// The end of a run: deletes this process's work folder with its lock file and gives up the
+// ownership; a later WorkFolder() chooses and owns a folder anew. Never throws.
+void ReleaseWorkFolder();
+
+// Deletes every folder (not file) under WorkRootFolder whose name begins with "InspWork" and that no
+// running process owns, with all its contents, and the lock files that nobody holds any more.
+// Failures are ignored.
 void DeleteStaleWorkFolders();
 
+// Some running process (this one included) owns the work folder.
+bool WorkFolderOwned(const std::filesystem::path& folder);
+
 // Test hooks: redirect the executable's folder (ProgramFolder becomes folder + "Veritan") and the
-// work root (an empty path restores the default); forget the chosen work folder. For whole
+// work root (an empty path restores the default); forget the chosen work folder (its ownership is
+// given up, the folder is left as it is). For whole
 // processes (end-to-end runs) the environment variables VERITAN_PROGRAM_FOLDER (the ProgramFolder
 // itself, e.g. the source tree's data/Veritan) and VERITAN_WORK_ROOT (the WorkRootFolder itself)
 // do the same; the test hooks win over them.

@@ -623,13 +623,10 @@ std::string EscapeElementText(std::string_view line) {
 
 void SaveEscapedLines(const fs::path& path, const std::vector<std::string>& lines) {
     std::string bytes;
-    std::string encoded;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        size_t bad = 0;
-        if (!tryUtf8ToCp932(EscapeElementText(lines[i]), encoded, &bad))
-            throw VeritanError(pathToUtf8(path) + ": " + std::to_string(i + 1) +
-                               " 行目に Shift_JIS で書けない文字があります");
-        bytes += encoded;
+    for (const std::string& line : lines) {
+        // A character that Shift_JIS cannot hold goes out as a character reference, which every XML
+        // reader takes back as the character: the file loses nothing and the write never fails on it.
+        bytes += utf8ToCp932Lossless(EscapeElementText(line));
         bytes += "\r\n";
     }
     if (!writeFileAtomically(path, bytes))

@@ -140,8 +140,9 @@ std::string EscapeQuotes(std::string_view text);
 std::string EscapeElementText(std::string_view line);
 
 // Writes the UTF-8 lines, each through EscapeElementText, as a CP932 text file with CR LF after
-// every line, replacing `path` atomically. Throws VeritanError, leaving the old file, when a
-// character has no CP932 form or the file cannot be written.
+// every line, replacing `path` atomically. A character without a CP932 form is written as a
+// character reference (utf8ToCp932Lossless). Throws VeritanError, leaving the old file, when the
+// file cannot be written.
 void SaveEscapedLines(const std::filesystem::path& path, const std::vector<std::string>& lines);
 
 } // namespace veritan

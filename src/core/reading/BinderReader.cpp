@@ -33,10 +33,31 @@ std::vector<std::string> splitAt(const std::string& text, char separator) {
     }
 }
 
+// Folder names come from the disc, where a copy may be named in another case than the binder file
+// says; like every other name on the medium they compare without regard to case.
 TEdlFolder* childFolderNamed(TEdlFolder& folder, const std::string& name) {
     for (const auto& child : folder.Children)
-        if (TEdlFolder* sub = asFolder(child.get()); sub && sub->Name == name)
+        if (TEdlFolder* sub = asFolder(child.get()); sub && equalsIgnoreCaseAscii(sub->Name, name))
             return sub;
+    return nullptr;
+}
+
+// The first folder named `name` below folder, depth first in tree order, whatever its case.
+TEdlFolder* findFolderNamed(TEdlFolder& folder, const std::string& name) {
+    std::vector<std::pair<TEdlFolder*, size_t>> stack{{&folder, 0}};
+    while (!stack.empty()) {
+        auto& [current, next] = stack.back();
+        if (next >= current->Children.Count()) {
+            stack.pop_back();
+            continue;
+        }
+        TEdlFolder* sub = asFolder(current->Children[next++]);
+        if (!sub)
+            continue;
+        if (equalsIgnoreCaseAscii(sub->Name, name))
+            return sub;
+        stack.emplace_back(sub, 0);
+    }
     return nullptr;
 }
 
@@ -53,11 +74,12 @@ TEdlFolder* storageFolder(TConstructionFolder& construction, const std::string& 
         }
         name = text.substr(slash + 1);
     }
-    return start->FindFolder(name);
+    return findFolderNamed(*start, name);
 }
 
 bool isFolderNaming(const std::string& store) {
-    return (store.find("OTHRS") != std::string::npos || store.find("REGISTER") != std::string::npos) &&
+    const std::string upper = toUpperAscii(store);
+    return (upper.find("OTHRS") != std::string::npos || upper.find("REGISTER") != std::string::npos) &&
            splitAt(store, '/').size() >= 3;
 }
 
@@ -119,7 +141,7 @@ void collectMembers(TConstructionFolder& construction, TEdlBinder& binder) {
         if (name.empty())
             continue;
         TSearchEntities search;
-        search.SetMatchCase(true);
+        search.SetMatchCase(false); // file names, as on the disc
         search.SetExactFileName(true);
         search.SetFileNameText(name);
         fileFirstHit(search, *folder, binder, std::string());

@@ -267,11 +267,17 @@ void TDrawingDataReader::ReadRecords(pugi::xml_node element, TEdlFolder& folder)
 TEdlDocument& TDrawingDataReader::MakeDocument(TEdlFolder& folder, const std::string& name,
                                                pugi::xml_node record) {
     TEdlFolder* target = &folder;
+    // The last key that names the record's folder: a folder declared under one spelling of the
+    // sub-folder name (files of different generations spell it differently) holds its records.
     const TEntryKeyInfoList& keys = folder.Property.FolderKeyInfos;
-    if (!keys.empty()) {
-        const std::string folderName = ChildText(FolderNameHolder(record), keys[keys.Count() - 1].NameKey);
+    const pugi::xml_node holder = FolderNameHolder(record);
+    for (size_t i = keys.Count(); i-- > 0;) {
+        const std::string folderName = ChildText(holder, keys[i].NameKey);
+        if (folderName.empty())
+            continue;
         if (TEdlFolder* found = folder.FindFolder(folderName))
             target = found;
+        break;
     }
     return TDocumentMaker::Make(*target, name, record);
 }

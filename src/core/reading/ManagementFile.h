@@ -40,8 +40,8 @@ private:
 // otherwise), one element per line with CR LF, under an XML declaration that names that encoding.
 // In every line the text between the first '>' and the next '<' has its quotes escaped ("&quot;",
 // "&apos;"). The file is written under a temporary name in the same folder and renamed over path, so
-// a failure leaves the old file whole. Throws VeritanError when the file cannot be written or a
-// character has no CP932 form.
+// a failure leaves the old file whole. A character that CP932 cannot hold is written as a character
+// reference, so nothing is lost. Throws VeritanError when the file cannot be written.
 void WriteManagementFile(const std::filesystem::path& path, const TManagementDocument& document);
 
 // Clears the read-only state of a file (files copied from a disc keep it). Never throws.

@@ -464,13 +464,16 @@ bool TMediaReadController::Merge(const fs::path& source, const fs::path& destina
     m_merger.OnProgress = nullptr;
 
     if (ok) {
-        m_ui.ShowMessage(TMessageKind::Information, "結合が終了しました。");
+        // The copy is finished before it is announced: a copy that fails here is reported and removed
+        // without ever having been called done, and one announced as done is never removed.
         try {
             finish();
         } catch (const std::exception& error) {
             m_ui.ShowMessage(TMessageKind::Warning, error.what());
             ok = false;
         }
+        if (ok)
+            m_ui.ShowMessage(TMessageKind::Information, "結合が終了しました。");
     }
     if (!ok) {
         removeTree(m_destination);

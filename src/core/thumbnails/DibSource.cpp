@@ -9,6 +9,8 @@ namespace veritan {
 namespace {
 
 constexpr std::uint32_t kBiRgb = 0;
+constexpr std::uint32_t kBiRle8 = 1;
+constexpr std::uint32_t kBiRle4 = 2;
 constexpr std::uint32_t kBiBitfields = 3;
 constexpr std::uint32_t kBiAlphaBitfields = 6;
 
@@ -81,10 +83,16 @@ bool parseDib(const std::uint8_t* p, std::size_t n, bool inIcon, const DecodeLim
         return false;
     }
     const bool fields = compression == kBiBitfields || compression == kBiAlphaBitfields;
-    if (!(compression == kBiRgb || (fields && (bpp == 16 || bpp == 32)))) {
-        error = "compressed bitmaps are not supported";
+    const bool runLength = (compression == kBiRle8 && bpp == 8) || (compression == kBiRle4 && bpp == 4);
+    if (runLength && (f.topDown || inIcon)) {
+        error = "run-length data is stored bottom-up, outside icons only";
         return false;
     }
+    if (!(compression == kBiRgb || runLength || (fields && (bpp == 16 || bpp == 32)))) {
+        error = "this bitmap compression is not supported";
+        return false;
+    }
+    f.runLength = runLength ? bpp : 0;
     f.width = static_cast<int>(width);
     f.height = static_cast<int>(height);
     f.bitsPerPixel = bpp;
@@ -172,6 +180,64 @@ void DibFormat::convertRow(const std::uint8_t* stored, std::uint8_t* rgb) const 
     }
 }
 
+bool expandRunLength(const std::uint8_t* data, std::size_t size, int bits, int width, int height,
+                     std::uint8_t* indices) {
+    // x and y may run past the image (deltas and runs are the file's word); only pixels inside it
+    // are written, and every step consumes input, so hostile data cannot loop.
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    std::size_t pos = 0;
+    // The first `count` pixels from x on, clipped to the row; pixel(i) gives the i-th index.
+    auto write = [&](std::int64_t count, auto pixel) {
+        if (!indices)
+            return;
+        std::uint8_t* row = indices + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        const std::int64_t end = std::min<std::int64_t>(x + count, width);
+        for (std::int64_t at = x; at < end; ++at)
+            row[at] = pixel(at - x);
+    };
+    while (pos + 2 <= size && y < height) {
+        const unsigned count = data[pos];
+        const std::uint8_t value = data[pos + 1];
+        pos += 2;
+        if (count > 0) { // a run of one index, or of two alternating nibbles
+            write(count, [&](std::int64_t i) -> std::uint8_t {
+                return bits == 8 ? value : ((i & 1) ? (value & 0x0F) : (value >> 4));
+            });
+            x += count;
+            continue;
+        }
+        switch (value) {
+        case 0: // end of line
+            x = 0;
+            ++y;
+            break;
+        case 1: // end of bitmap
+            return true;
+        case 2: // delta: right and up
+            if (pos + 2 > size)
+                return false;
+            x += data[pos];
+            y += data[pos + 1];
+            pos += 2;
+            break;
+        default: { // absolute run of `value` pixels, padded to a 16-bit boundary
+            const std::size_t bytes = bits == 8 ? value : (value + 1u) / 2;
+            if (pos + bytes > size)
+                return false;
+            const std::uint8_t* run = data + pos;
+            write(value, [&](std::int64_t i) -> std::uint8_t {
+                return bits == 8 ? run[i] : ((i & 1) ? (run[i / 2] & 0x0F) : (run[i / 2] >> 4));
+            });
+            x += value;
+            pos += (bytes + 1) & ~std::size_t{1};
+            break;
+        }
+        }
+    }
+    return y >= height;
+}
+
 bool BmpSource::fail(const char* what) {
     m_error = what;
     return false;
@@ -196,6 +262,18 @@ bool BmpSource::open(const std::filesystem::path& path) {
     m_pixelOffset = u32(head + 10);
     if (m_pixelOffset == 0)
         m_pixelOffset = static_cast<std::int64_t>(14 + headerBytes);
+    m_fileSize = size;
+    if (m_format.runLength) {
+        // The whole picture is expanded before its top row can be given out: its indices and the
+        // compressed data must fit.
+        if (m_pixelOffset < 14 || m_pixelOffset >= size)
+            return fail("the file is shorter than its pixels");
+        if (static_cast<std::uint64_t>(m_format.width) * static_cast<std::uint64_t>(m_format.height) >
+                m_limits.maxBufferBytes ||
+            static_cast<std::uint64_t>(size - m_pixelOffset) > m_limits.maxBufferBytes)
+            return fail("the bitmap does not fit");
+        return true;
+    }
     const std::uint64_t needed =
         m_format.rowBytes * static_cast<std::uint64_t>(m_format.height - 1) + m_format.usedRowBytes;
     if (m_pixelOffset < 14 ||
@@ -206,9 +284,35 @@ bool BmpSource::open(const std::filesystem::path& path) {
     return true;
 }
 
+bool BmpSource::decodeRunLength(RowResampler& sink) {
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(m_fileSize - m_pixelOffset));
+    if (!m_file.readAt(m_pixelOffset, data.data(), data.size()))
+        return fail("cannot read the bitmap pixels");
+    // A first walk without pixels: data that stops before its end mark is a damaged file, refused
+    // before the picture's memory is taken.
+    if (!expandRunLength(data.data(), data.size(), m_format.runLength, m_format.width, m_format.height,
+                         nullptr))
+        return fail("the run-length data ends before the picture does");
+    const auto width = static_cast<std::size_t>(m_format.width);
+    std::vector<std::uint8_t> indices(width * static_cast<std::size_t>(m_format.height), 0);
+    expandRunLength(data.data(), data.size(), m_format.runLength, m_format.width, m_format.height,
+                    indices.data());
+    // convertRow reads 8-bit indices; the nibbles were unpacked while expanding.
+    DibFormat rows = m_format;
+    rows.bitsPerPixel = 8;
+    std::vector<std::uint8_t> rgb(width * 3);
+    for (int y = m_format.height - 1; y >= 0; --y) {
+        rows.convertRow(indices.data() + static_cast<std::size_t>(y) * width, rgb.data());
+        sink.pushRow(rgb.data());
+    }
+    return true;
+}
+
 bool BmpSource::decode(RowResampler& sink) {
     if (m_format.width == 0)
         return fail("no bitmap header was read");
+    if (m_format.runLength)
+        return decodeRunLength(sink);
     std::vector<std::uint8_t> stored(static_cast<std::size_t>(m_format.usedRowBytes));
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(m_format.width) * 3);
     for (int y = 0; y < m_format.height; ++y) {

@@ -1,7 +1,8 @@
 #pragma once
 // Device-independent bitmaps: BMP files (streamed row by row, so a large scan never sits whole in
-// memory) and the images inside icon files. Uncompressed 1, 4, 8, 16, 24 and 32-bit pixels and
-// bit-field masks are read; run-length and embedded JPEG/PNG compression are not.
+// memory) and the images inside icon files. Uncompressed 1, 4, 8, 16, 24 and 32-bit pixels,
+// bit-field masks and run-length compressed 4 and 8-bit pixels are read; embedded JPEG/PNG
+// compression is not.
 
 #include "thumbnails/Bitmap.h"
 #include "thumbnails/ImageIo.h"
@@ -23,6 +24,7 @@ struct DibFormat {
     std::vector<Rgb> palette;
     std::uint64_t rowBytes = 0;     // stored bytes per row, padding included
     std::uint64_t usedRowBytes = 0; // bytes of a row that hold pixels
+    int runLength = 0;              // 4 or 8: the pixels are run-length compressed palette indices
 
     // Converts one stored row to RGB (width pixels).
     void convertRow(const std::uint8_t* stored, std::uint8_t* rgb) const;
@@ -45,13 +47,23 @@ public:
 
 private:
     bool fail(const char* what);
+    bool decodeRunLength(RowResampler& sink);
 
     DecodeLimits m_limits;
     InputFile m_file;
     DibFormat m_format;
     std::int64_t m_pixelOffset = 0;
+    std::int64_t m_fileSize = 0;
     std::string m_error;
 };
+
+// Expands run-length compressed palette indices (`bits` 8 or 4) into `indices`, width * height
+// bytes whose first row is the bottom one, as the data stores it (null: only follow the data). Runs,
+// absolute runs, line ends, deltas and the end mark are followed; whatever would land outside the
+// image is dropped and pixels the data skips keep the index they had. False when the data ends
+// before its end mark and before the last row.
+bool expandRunLength(const std::uint8_t* data, std::size_t size, int bits, int width, int height,
+                     std::uint8_t* indices);
 
 // Decodes the largest image of an icon file drawn on white (its transparent parts stay white) into
 // `out`. False with `error` set when the file holds no image that can be read.

@@ -41,6 +41,12 @@ TEST_F(PathResolverTest, ResolvesCaseInsensitivelyAndRefusesEscapes) {
         {"PHOTO\\.\\PIC\\\\P0000001.JPG", "PHOTO/PIC/P0000001.JPG"},
         {"", ""},
         {"index_c.xml", "INDEX_C.XML"},
+        // Windows drops the trailing blanks and dots of the last name, of no other.
+        {"PHOTO\\PIC\\P0000001.JPG ", "PHOTO/PIC/P0000001.JPG"},
+        {"photo\\pic\\p0000001.jpg. . ", "PHOTO/PIC/P0000001.JPG"},
+        {"PHOTO\\PIC.", "PHOTO/PIC"},
+        {"PHOTO \\PIC\\P0000001.JPG", nullptr},
+        {"PHOTO\\PIC \\", nullptr},
         {"PHOTO\\PIC\\P0000001.JPG\\", nullptr}, // a file asked for as a folder
         {"PHOTO\\PHOTO.XML\\X", nullptr},        // a file used as a folder
         {"PHOTO\\PIC\\P0000009.JPG", nullptr},

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -178,6 +179,85 @@ TEST_F(ProgramFoldersTest, ACrashedInstanceReleasesTheLock) {
     EXPECT_FALSE(InstanceLock::otherInstanceRunning());
     InstanceLock after;
     EXPECT_TRUE(after.wasFirst());
+}
+
+TEST_F(ProgramFoldersTest, AWorkFolderIsKeptWhileItsOwnerRunsAndGoesWhenItEnds) {
+    // Each child owns a work folder with a file in it and reports its path; `finishing` children end
+    // normally when told, the others are killed.
+    struct Child {
+        pid_t pid = -1;
+        int toChild[2]{};
+        int fromChild[2]{};
+        fs::path folder;
+    };
+    auto start = [](bool finishing) {
+        Child c;
+        EXPECT_EQ(pipe(c.toChild), 0);
+        EXPECT_EQ(pipe(c.fromChild), 0);
+        c.pid = fork();
+        if (c.pid == 0) {
+            const fs::path folder = WorkFolder();
+            fs::create_directories(folder);
+            std::ofstream(folder / "INDEX_C.XML") << "<a/>";
+            const std::string text = folder.string();
+            (void)!write(c.fromChild[1], text.data(), text.size());
+            close(c.fromChild[1]);
+            char go = 0;
+            if (!finishing)
+                pause();
+            (void)!read(c.toChild[0], &go, 1);
+            ReleaseWorkFolder();
+            _exit(0);
+        }
+        close(c.fromChild[1]);
+        char buffer[4096];
+        const ssize_t n = read(c.fromChild[0], buffer, sizeof buffer);
+        c.folder = std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+        return c;
+    };
+    auto waitFor = [](Child& c) {
+        int status = 0;
+        waitpid(c.pid, &status, 0);
+        for (int fd : {c.toChild[0], c.toChild[1], c.fromChild[0]})
+            close(fd);
+    };
+
+    fs::create_directories(workRoot() / "InspWork (9)" / "PHOTO"); // left by an earlier crash
+    dir.writeBytes("root/InspWork (12).lock", "");
+
+    Child ending = start(true);
+    Child crashing = start(false);
+    ASSERT_TRUE(fs::exists(ending.folder / "INDEX_C.XML"));
+    ASSERT_TRUE(fs::exists(crashing.folder / "INDEX_C.XML"));
+    EXPECT_NE(ending.folder, crashing.folder);
+    EXPECT_TRUE(WorkFolderOwned(ending.folder));
+
+    // A clean-up while both run, as a window started meanwhile does it, leaves their folders alone.
+    DeleteStaleWorkFolders();
+    EXPECT_TRUE(fs::exists(ending.folder / "INDEX_C.XML"));
+    EXPECT_TRUE(fs::exists(crashing.folder / "INDEX_C.XML"));
+    EXPECT_FALSE(fs::exists(workRoot() / "InspWork (9)"));
+    EXPECT_FALSE(fs::exists(workRoot() / "InspWork (12).lock"));
+    const fs::path mine = WorkFolder();
+    EXPECT_NE(mine, ending.folder);
+    EXPECT_NE(mine, crashing.folder);
+
+    // Ending normally removes the folder; a crashed owner's folder is stale and goes at the next clean-up.
+    (void)!write(ending.toChild[1], "x", 1);
+    waitFor(ending);
+    EXPECT_FALSE(fs::exists(ending.folder));
+    EXPECT_FALSE(fs::exists(fs::path(ending.folder.string() + ".lock")));
+    kill(crashing.pid, SIGKILL);
+    waitFor(crashing);
+    EXPECT_FALSE(WorkFolderOwned(crashing.folder));
+    EXPECT_TRUE(fs::exists(crashing.folder));
+    DeleteStaleWorkFolders();
+    EXPECT_FALSE(fs::exists(crashing.folder));
+    for (const auto& entry : fs::directory_iterator(workRoot()))
+        EXPECT_EQ(entry.path().filename().string().rfind(mine.filename().string(), 0), 0u)
+            << "only this process's lock is left: " << entry.path();
+    ReleaseWorkFolder();
+    EXPECT_TRUE(fs::is_empty(workRoot()));
 }
 
 TEST(MediaNumbers, ReadFromTheFirstChildOfTheIndexFile) {

@@ -289,9 +289,12 @@ TEST(XmlEscaping, SaveEscapedLinesWritesShiftJisWithCrLf) {
     auto file = loadXmlFile(path);
     EXPECT_EQ(NodeText(file->documentElement()), "\"写真\"①");
 
-    // A character that Shift_JIS cannot hold is refused before anything is written.
-    EXPECT_THROW(SaveEscapedLines(path, {"<a>©</a>"}), VeritanError);
-    EXPECT_EQ(NodeText(loadXmlFile(path)->documentElement()), "\"写真\"①");
+    // A character that Shift_JIS cannot hold goes out as a reference and reads back as itself.
+    SaveEscapedLines(path, {"<a t=\"©\">©𠮷</a>"});
+    EXPECT_EQ(readFile(path), "<a t=\"&#xA9;\">&#xA9;&#x20BB7;</a>\r\n");
+    file = loadXmlFile(path);
+    EXPECT_EQ(NodeText(file->documentElement()), "©𠮷");
+    EXPECT_EQ(std::string(file->documentElement().attribute("t").value()), "©");
 }
 
 // Large documents share the node memory pool; freeing them in any order, with documents built in

@@ -134,6 +134,21 @@ TEST_F(BinderReaderTest, ExactFileNamesOnlyAndFolderNamingThatCannotBeWalkedChan
     EXPECT_EQ(construction.FindFolder("DOC01")->JPNName, "");
 }
 
+TEST_F(BinderReaderTest, NamesCompareWithTheDiscWithoutRegardToCase) {
+    // A copy of the disc named in lower case: folders from the listing, a file named on the disc.
+    TConstructionFolder copy;
+    folder(folder(folder(copy, "othrs"), "org001"), "doc01");
+    TEdlFolder& lowerMeet = folder(copy, "meet");
+    file(lowerMeet, "x.pdf", {});
+    file(lowerMeet, "y.pdf", {});
+    const auto path = temp.xml("BINDER.XML", "<BinderData>" + kFirstFile + "</BinderData>");
+    TXMLBinderReader reader;
+    reader.LoadFromFile(path.string());
+    reader.Apply(copy);
+    EXPECT_EQ(copy.FindFolder("doc01")->JPNName, "打合せ記録");
+    EXPECT_EQ(shape(lowerMeet), "y.pdf,第1回[x.pdf,入れ子[]],第2回[]");
+}
+
 TEST_F(BinderReaderTest, MissingFileIsReportedWithItsPath) {
     TXMLBinderReader reader;
     const std::string path = (temp.path() / "NONE.XML").string();

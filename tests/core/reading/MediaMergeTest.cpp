@@ -206,6 +206,45 @@ TEST_F(MediaMergeTest, BrokenIndexOrTooLittleSpaceCopiesNothing) {
     }
 }
 
+TEST_F(MediaMergeTest, FinishingLosesNoCharacterAndAFailureIsNeverAnnouncedAsDone) {
+    // A character that Shift_JIS cannot hold, as a real file carries it: a character reference.
+    const std::string title = "caf&#xE9;工事";
+    const fs::path lossless = temp.folder("LOSSLESS");
+    temp.xml("LOSSLESS/INDEX_C.XML", indexXml(1, 1, title));
+    temp.xml(
+        "LOSSLESS/PHOTO/PHOTO.XML",
+        "<photodata DTD_version=\"05\"><写真情報><写真ファイル情報><写真ファイル名>P1.JPG</写真ファイル名>"
+        "<写真タイトル>" +
+            title +
+            "</写真タイトル><メディア番号>2</メディア番号></写真ファイル情報>"
+            "</写真情報></photodata>");
+    ASSERT_TRUE(merge(lossless));
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"結合が終了しました。"});
+    EXPECT_EQ(mergedPhotoNumbers(), std::vector<int>{1});
+    const std::pair<const char*, const char*> written[] = {{"INDEX_C.XML", "工事件名"},
+                                                           {"PHOTO/PHOTO.XML", "写真タイトル"}};
+    for (const auto& [file, element] : written) {
+        SCOPED_TRACE(file);
+        EXPECT_NE(readFile(destination / file).find("caf&#xE9;"), std::string::npos);
+        const auto xml = loadXmlFile(destination / file);
+        EXPECT_EQ(std::string(FindNodeDeep(xml->documentElement(), element).child_value()), "café工事");
+    }
+
+    // A photograph file that cannot be finished: the failure is told, "done" never is, and the
+    // unfinished copy goes.
+    ScriptedUI failing;
+    TMediaReadController controller(failing, drives);
+    controller.SetTemporaryFolder(temp.folder("TMP"));
+    temp.xml("BROKEN/INDEX_C.XML", indexXml(1, 1));
+    temp.xml("BROKEN/PHOTO/PHOTO.XML", "<photodata><写真情報>");
+    const fs::path target = temp.folder("2026_12_17検査データ (2)");
+    EXPECT_FALSE(controller.Merge(temp.path() / "BROKEN", target));
+    ASSERT_EQ(failing.messages.size(), 1u);
+    EXPECT_NE(failing.messages[0], "結合が終了しました。");
+    EXPECT_NE(failing.messages[0].find("PHOTO.XML"), std::string::npos) << failing.messages[0];
+    EXPECT_FALSE(fs::exists(target));
+}
+
 TEST_F(MediaMergeTest, DestinationInsideTheSourceIsNotCopiedIntoItself) {
     const fs::path source = medium(1, 1);
     destination = source / "MERGED";

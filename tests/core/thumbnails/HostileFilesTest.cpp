@@ -120,7 +120,10 @@ TEST(HostileFiles, GiveNoPictureAndNoCacheEntry) {
         {"HUGE.BMP", bmpHeader(65500, 65500, 24, 0) + noise},
         {"SHORT.BMP", bmpHeader(20000, 20000, 24, 0) + noise},
         {"NEGATIVE.BMP", bmpHeader(-5, 10, 24, 0) + noise},
-        {"RLE.BMP", bmpHeader(64, 64, 8, 1) + noise},
+        {"RLEBITS.BMP", bmpHeader(64, 64, 8, 2) + noise},       // 4-bit runs declared for 8-bit pixels
+        {"RLETOPDOWN.BMP", bmpHeader(64, -64, 8, 1) + noise},   // runs are stored bottom-up only
+        {"RLEBOMB.BMP", bmpHeader(20000, 20000, 8, 1) + noise}, // expanding it would not fit
+        {"RLESHORT.BMP", bmpHeader(64, 64, 8, 1) + std::string(1024, '\x01') + "\x06\x03"}, // cut short
         {"ODDBITS.BMP", bmpHeader(64, 64, 7, 0) + noise},
         {"HUGE.TIF", handTiff(65500, 65500, 1, std::string(10, '\0'))},
         {"SHORT.TIF", handTiff(20000, 20000, 1, std::string(10, '\0'))},

@@ -159,6 +159,92 @@ TEST_F(PictureDecoding, BitmapPixelLayouts) {
     }
 }
 
+// A 6 x 4 run-length bitmap with a 16-colour palette (colour i = {16i, 255 - 16i, 8i}).
+std::string runLengthBmp(int bits, const std::string& data) {
+    std::string s = "BM";
+    auto put = [&s](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    put(static_cast<std::uint32_t>(14 + 40 + 64 + data.size()), 4);
+    put(0, 4);
+    put(14 + 40 + 64, 4);
+    put(40, 4);
+    put(6, 4);
+    put(4, 4);
+    put(1, 2);
+    put(static_cast<std::uint32_t>(bits), 2);
+    put(bits == 8 ? 1 : 2, 4);
+    put(static_cast<std::uint32_t>(data.size()), 4);
+    put(0, 4);
+    put(0, 4);
+    put(16, 4);
+    put(0, 4);
+    for (unsigned i = 0; i < 16; ++i) {
+        s += static_cast<char>(8 * i);
+        s += static_cast<char>(255 - 16 * i);
+        s += static_cast<char>(16 * i);
+        s += '\0';
+    }
+    return s + data;
+}
+
+TEST_F(PictureDecoding, RunLengthBitmapsFollowRunsEscapesAndTheImageBounds) {
+    const struct {
+        const char* name;
+        int bits;
+        std::string data;
+        const char* expected; // palette indices, top row first, in hex
+    } cases[] = {
+        {"RLE8: runs, an odd absolute run, a delta over skipped pixels, a clipped run, the end mark", 8,
+         std::string("\x03\x01\x00\x03\x02\x03\x04\x00\x00\x00"
+                     "\x02\x05\x00\x02\x02\x01"
+                     "\x04\x06\x00\x00"
+                     "\x06\x07\x00\x01\x05\x09",
+                     26),
+         "777777"
+         "000066"
+         "550000"
+         "111234"},
+        {"RLE4: alternating nibbles, clipped and padded absolute runs, a delta, the end mark", 4,
+         std::string("\x04\x12\x00\x03\x34\x50\x00\x00"
+                     "\x00\x05\x67\x89\xA0\x00\x00\x00"
+                     "\x00\x02\x03\x01"
+                     "\x03\xBC\x00\x01",
+                     24),
+         "000BCB"
+         "000000"
+         "6789A0"
+         "121234"},
+        {"the last row ends the data without an end mark", 8,
+         std::string("\x06\x03\x00\x00\x00\x02\x00\x02\x06\x04\x00\x00", 12),
+         "444444"
+         "000000"
+         "000000"
+         "333333"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = dir / "RLE.BMP";
+        testing::writeBytes(path, runLengthBmp(c.bits, c.data));
+        BmpSource bmp;
+        ASSERT_TRUE(bmp.open(path)) << bmp.error();
+        Bitmap decoded(6, 4, {1, 2, 3});
+        RowResampler sink(6, 4, decoded, {0, 0, 6, 4});
+        ASSERT_TRUE(bmp.decode(sink)) << bmp.error();
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 6; ++x) {
+                const int i = std::stoi(std::string(1, c.expected[y * 6 + x]), nullptr, 16);
+                const Rgb colour{static_cast<std::uint8_t>(16 * i), static_cast<std::uint8_t>(255 - 16 * i),
+                                 static_cast<std::uint8_t>(8 * i)};
+                ASSERT_EQ(decoded.pixel(x, y), colour) << x << "," << y;
+            }
+    }
+    // And the maker draws a thumbnail of one.
+    ASSERT_TRUE(maker.MakeThumbnail(dir / "RLE.BMP", 120, target, 85)) << maker.lastError();
+    EXPECT_EQ(maker.lastInfo().source, (Size{6, 4}));
+}
+
 TEST_F(PictureDecoding, IconUsesItsLargestBitmapImageOnWhite) {
     testing::IconImage small{testing::makeBitmap(16, 16, [](int, int) { return kRed; }), {}, {}, false};
     small.transparent.assign(256, false);
