@@ -2,9 +2,8 @@
 
 #include "model/EntityTree.h"
 
-#include <string_view>
-
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 namespace veritan::cli {

@@ -135,6 +135,32 @@ TEST_F(WizardTest, MergingTwoMediaBuildsADatedFolderThatIsRead) {
                                          QStringLiteral("検査データ' フォルダを削除してください。")));
 }
 
+TEST_F(WizardTest, AMergeThatCannotBeFinishedIsReportedAndNeverCalledDone) {
+    const fs::path disc = writeDisc("DISC1", 1, 1, {"P1.JPG"});
+    temp.xml("DISC1/PHOTO/PHOTO.XML", "<photodata><写真情報>"); // copied, but cannot be finished
+    const fs::path target = temp.folder("MERGED");
+    driver.on([&](QDialog* d) {
+        auto* w = qobject_cast<TfrmSetUpMedia*>(d);
+        if (!w)
+            return false;
+        w->setDataPath(qpath(disc));
+        w->chkMerge()->setChecked(true);
+        w->setMergedPath(qpath(target));
+        for (int i = 0; i < 4 && w->isVisible(); ++i)
+            w->bbtNext()->click();
+        return true;
+    });
+    TfrmMain main;
+    main.suppressFirstSwitch();
+    main.show();
+    main.ConstructionSwitch();
+
+    EXPECT_FALSE(messages.shown(QStringLiteral("結合が終了しました。")))
+        << messages.texts().join(" | ").toStdString();
+    EXPECT_TRUE(messages.shown(QStringLiteral("PHOTO.XML"))) << messages.texts().join(" | ").toStdString();
+    EXPECT_TRUE(fs::is_empty(target)) << "the unfinished copy is gone";
+}
+
 TEST(SelBookTest, FirstRowIsChosenAndOnlyOkEndsTheDialog) {
     TBooks books;
     books.Add().Name = "工事完成図書の電子納品要領";

@@ -152,6 +152,24 @@ TEST_F(CliTest, FurtherMediaComeFromTheMediumOption) {
     EXPECT_EQ(workLeftovers(), std::vector<std::string>{});
 }
 
+TEST_F(CliTest, FileNamesAreFoundAsWindowsFindsThem) {
+    // A trailing blank or dot in a management file's name, and a copy named in lower case.
+    fs::path disc = medium("DISC1", 1, 1, {});
+    temp.xml("DISC1/PHOTO/PHOTO.XML", "<photodata>" + photoRecord("1", "P1.JPG ", 1) +
+                                          photoRecord("2", "p2.jpg.", 1) + "</photodata>");
+    temp.file("DISC1/PHOTO/pic/P1.JPG", "jpeg");
+    temp.file("DISC1/PHOTO/pic/P2.JPG", "jpeg");
+    CliResult r = cli({"read", disc.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    json j = r.json();
+    const json* photo = child(j["tree"], "PHOTO");
+    ASSERT_TRUE(photo);
+    ASSERT_EQ((*photo)["children"].size(), 2u);
+    EXPECT_EQ((*photo)["children"][0]["children"][0]["path"], "PHOTO/pic/P1.JPG");
+    EXPECT_EQ((*photo)["children"][1]["children"][0]["path"], "PHOTO/pic/P2.JPG");
+    EXPECT_TRUE((*photo)["children"][1]["children"][0]["found"].get<bool>());
+}
+
 TEST_F(CliTest, BadInputGivesAClearMessageAndExitCode) {
     fs::path disc = medium("DISC1", 1, 1, {});
     temp.folder("EMPTY");

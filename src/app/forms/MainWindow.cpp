@@ -6,6 +6,7 @@
 #include "dialogs/ReaderProgress.h"
 #include "dialogs/VersionDialog.h"
 #include "forms/TitleSplash.h"
+#include "framework/FileIcons.h"
 #include "framework/FormControl.h"
 #include "framework/Messages.h"
 #include "framework/Modal.h"
@@ -90,6 +91,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), m_exRg(CreateExtRegis
     m_fmc->SetMaxClientSize(0, 0);
 
     loadSettings();
+    // Files remember the icon of their type from the medium they were found on.
+    installIconIndexHook();
 
     // The window's own selection handlers come first, so the right view is visible before the part
     // forms hear of a selection.

@@ -101,6 +101,8 @@ MsgButton showMessage(QWidget* parent, const MessageRequest& request) {
         break;
     }
     QString text = request.text;
+    // Line breaks come as CR LF, as LF CR (the missing-file messages) and as a lone CR.
+    text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     box.setText(text);

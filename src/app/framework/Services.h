@@ -12,6 +12,7 @@ class QWidget;
 
 namespace veritan {
 
+class TEdlDocument;
 class TForm;
 
 struct TAppServices {
@@ -26,6 +27,9 @@ struct TAppServices {
 
     // The checking program's set-up: shows the current path, returns the chosen one (or the current one).
     std::function<QString(QWidget* parent, const QString& current)> setUpCheckSystem;
+
+    // The relation view of a document (the document list's "関連資料" button).
+    std::function<void(QWidget* parent, TEdlDocument* document)> openRelationView;
 
     // The photo viewer.
     std::function<QString()> locateViewer; // full path, or empty when there is none

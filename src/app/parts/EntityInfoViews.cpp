@@ -10,6 +10,7 @@
 #include "standards/DataInfo.h"
 #include "standards/Elements.h"
 #include "standards/StructureManager.h"
+#include "views/ContentsMakers.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -169,6 +170,87 @@ bool TfrmEdlIndexInfoView::entitySelected(TCustomEntity* entity) {
         m_constructionName.clear();
     }
     showConstructionName();
+    return true;
+}
+
+// ---- document, file and boring information ------------------------------------------------------------
+
+namespace {
+TTitlePanel* addInfoTitle(QVBoxLayout* layout, QWidget* owner) {
+    auto* title = new TTitlePanel(QStringLiteral("　　　管理情報"), owner);
+    title->setIcon(QIcon(QStringLiteral(":/veritan/info16b.png")));
+    layout->insertWidget(0, title);
+    return title;
+}
+} // namespace
+
+TfrmEdlDocumentInfoView::TfrmEdlDocumentInfoView(QWidget* parent) : TfrmEdlEntityInfoView(parent) {
+    setObjectName(QStringLiteral("frmEdlDocumentInfoView"));
+    m_title = addInfoTitle(formLayout(), this);
+}
+
+void TfrmEdlDocumentInfoView::formCreate() {
+    EntityObserver().AddDocumentHandler(std::make_unique<TEntityObserverChangeEventHandlerEIV>(this));
+}
+
+TfrmEdlFileInfoView::TfrmEdlFileInfoView(QWidget* parent) : TfrmEdlEntityInfoView(parent) {
+    setObjectName(QStringLiteral("frmEdlFileInfoView"));
+}
+
+void TfrmEdlFileInfoView::formCreate() {
+    EntityObserver().AddFileHandler(std::make_unique<TEntityObserverChangeEventHandlerEIV>(this));
+}
+
+TfrmEdlBoringInfoView::TfrmEdlBoringInfoView(QWidget* parent) : TfrmEdlEntityInfoView(parent) {
+    setObjectName(QStringLiteral("frmEdlBoringInfoView"));
+    m_title = addInfoTitle(formLayout(), this);
+}
+
+void TfrmEdlBoringInfoView::formCreate() {
+    EntityObserver().AddFolderHandler(std::make_unique<TEntityObserverChangeEventHandlerEIV>(this));
+    EntityObserver().AddBinderHandler(std::make_unique<TEntityObserverChangeEventHandlerEIV>(this));
+}
+
+// ---- soil-test information -----------------------------------------------------------------------------
+
+namespace {
+class TSTItemChangeEventHandler : public TModelChangeEventHandler {
+public:
+    explicit TSTItemChangeEventHandler(TfrmSTListInfoView* view) : m_view(view) {}
+    void Changed(TModelObject* object) override {
+        if (m_view)
+            m_view->itemSelected(object);
+    }
+
+private:
+    QPointer<TfrmSTListInfoView> m_view;
+};
+} // namespace
+
+TfrmSTListInfoView::TfrmSTListInfoView(QWidget* parent) : TfrmInfoViewOrg(parent) {
+    setObjectName(QStringLiteral("frmSTListInfoView"));
+}
+
+void TfrmSTListInfoView::formCreate() {
+    EntityObserver().AddSTItemHandler(std::make_unique<TSTItemChangeEventHandler>(this));
+}
+
+bool TfrmSTListInfoView::itemSelected(TModelObject* object) {
+    QWidget* host = HostView(this, 1);
+    if (!host || !host->isVisible())
+        return false;
+    const auto* item = dynamic_cast<const TSTInfo*>(object);
+    TCategory category;
+    if (item && item->Node) {
+        const std::string name = item->Node.name();
+        const TStructureVariant variant = name == "標題情報"   ? TStructureVariant::STListTitle
+                                          : name == "基礎情報" ? TStructureVariant::STListBasic
+                                                               : TStructureVariant::STListExam;
+        InspectData().InfoManager().FillCategory(item->Node, "STLIST", category, variant);
+    } else {
+        category.Name = "電子土質試験結果を選択してください";
+    }
+    ShowCategory(category);
     return true;
 }
 

@@ -13,6 +13,7 @@ class QLabel;
 namespace veritan {
 
 class TCustomEntity;
+class TModelObject;
 class TTitlePanel;
 
 class TfrmEdlEntityInfoView : public TfrmInfoViewOrg {
@@ -61,6 +62,51 @@ private:
     QLabel* m_lblKoji2 = nullptr;
     QString m_constructionName;
     std::vector<std::string> m_headerNames;
+};
+
+// The management information of the selected document.
+class TfrmEdlDocumentInfoView : public TfrmEdlEntityInfoView {
+    Q_OBJECT
+public:
+    explicit TfrmEdlDocumentInfoView(QWidget* parent = nullptr);
+    void formCreate() override;
+    QString EmptyMessage() const override { return QStringLiteral("書類を選択してください"); }
+    TTitlePanel* titleBar() const { return m_title; }
+
+private:
+    TTitlePanel* m_title = nullptr;
+};
+
+// The management information of the selected file.
+class TfrmEdlFileInfoView : public TfrmEdlEntityInfoView {
+    Q_OBJECT
+public:
+    explicit TfrmEdlFileInfoView(QWidget* parent = nullptr);
+    void formCreate() override;
+    QString EmptyMessage() const override { return QStringLiteral("ファイルを選択してください"); }
+};
+
+// The management information of the selected boring or test folder.
+class TfrmEdlBoringInfoView : public TfrmEdlEntityInfoView {
+    Q_OBJECT
+public:
+    explicit TfrmEdlBoringInfoView(QWidget* parent = nullptr);
+    void formCreate() override;
+    TTitlePanel* titleBar() const { return m_title; }
+
+private:
+    TTitlePanel* m_title = nullptr;
+};
+
+// The information of the selected section of an electronic soil-test record.
+class TfrmSTListInfoView : public TfrmInfoViewOrg {
+    Q_OBJECT
+public:
+    explicit TfrmSTListInfoView(QWidget* parent = nullptr);
+    void formCreate() override;
+    // Rebuilds the grid for the item (null or not a soil-test section: nothing selected) when the host
+    // view is visible. Returns whether it rebuilt.
+    bool itemSelected(TModelObject* item);
 };
 
 // What a folder without contents of its own shows: a title bar and "サブフォルダを選択してください。".

@@ -1,6 +1,7 @@
 #include "views/BuiltinViews.h"
 
 #include "parts/EntityInfoViews.h"
+#include "views/ListViews.h"
 
 namespace veritan {
 
@@ -52,6 +53,7 @@ void RegisterBuiltinViews(TViewCatalog& catalog) {
         catalog.Register(1, [] { return new TfrmIndexView; });
     if (!catalog.Has(5))
         catalog.Register(5, [] { return new TfrmFolderInfoView; });
+    RegisterListViews(catalog);
 }
 
 } // namespace veritan
