@@ -11,6 +11,7 @@
 #include "framework/TitlePanel.h"
 #include "framework/ViewSplitter.h"
 #include "inspection/InspectData.h"
+#include "thumbnails/ThumbNailManager.h"
 #include "model/ChangeEvents.h"
 #include "parts/ContentsModel.h"
 #include "parts/ContentsViews.h"
@@ -257,6 +258,8 @@ TEST_F(ListViewsTest, ConstructionFoldersShowTheirListsAndInformation) {
     select(QStringLiteral("PHOTO"));
     EXPECT_EQ(documents->contents()->model()->rowCount(), 30);
     EXPECT_EQ(columnsOf(documents->contents()).size(), 9);
+    EXPECT_TRUE(documents->fileInfo()->imgPicture()->isVisible()) << "the photograph beside its information";
+    EXPECT_FALSE(documents->fileInfo()->imgPicture()->pixmap().isNull());
     screenshot("view4-photos");
 }
 
@@ -337,6 +340,10 @@ TEST_F(ListViewsTest, MissingFileAsksForItsMedium) {
     EXPECT_TRUE(messages.last().contains(QStringLiteral("\n\r2番目のメディアを挿入してください。"))) << messages.last();
     TCustomEntity* file = asDocument(documents->contents()->selectedEntity())->Children[0];
     EXPECT_EQ(file->InspectState(), isNotInspected);
+
+    // The file information shows the placeholder that names the medium instead of the photograph.
+    EXPECT_TRUE(documents->fileInfo()->imgPicture()->isVisible());
+    EXPECT_NE(InspectData().ThumbNailManager().Placeholders().Find(2), nullptr);
 
     // The file list marks the file that is not on the inserted medium.
     ASSERT_GE(documents->fileContents()->model()->rowCount(), 1);
@@ -462,6 +469,59 @@ TEST_F(ListViewsTest, ListAndThumbnailSwitching) {
     main->setListMode(true);
     select(QStringLiteral("MEET"));
     EXPECT_TRUE(list->pnlThumb()->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// The soil-test view on a small tree: its documents, and the sections of the selected one.
+TEST(SoilTestViewTest, SelectingADocumentRefillsItsSections) {
+    resetProcessState();
+    MemorySettings settings;
+    pugi::xml_document xml;
+    ASSERT_TRUE(xml.load_string(R"(<r>
+  <doc><標題情報><地点><地点名>A-1</地点名></地点></標題情報><試験情報/></doc>
+  <doc><標題情報/><試験情報/><試験情報/></doc>
+</r>)"));
+    TConstructionFolder& root = InspectData().ConstructionFolder();
+    auto owned = std::make_unique<TEdlFolder>();
+    TEdlFolder& folder = *owned;
+    folder.Name = "STLIST";
+    folder.Property.ViewType = vtST;
+    root.AddChild(std::move(owned));
+    std::vector<TEdlDocument*> documents;
+    for (pugi::xml_node node : xml.child("r").children("doc")) {
+        auto doc = std::make_unique<TEdlDocument>();
+        doc->Name = "試験" + std::to_string(documents.size() + 1);
+        doc->Node = node;
+        documents.push_back(doc.get());
+        folder.AddChild(std::move(doc));
+    }
+    {
+        QWidget window;
+        window.resize(900, 600);
+        auto* view = new TfrmSTView;
+        EmbedForm(&window, view);
+        window.show();
+        view->show();
+        processEvents();
+        EntityObserver().SelectFolder(&folder);
+        ASSERT_EQ(view->lvwSTContents()->count(), 2);
+        EXPECT_EQ(view->lvwSTContents()->item(1)->text(), QStringLiteral("試験2"));
+        EXPECT_EQ(EntityObserver().SelectedDocument(), documents[0]);
+        QListWidget* sections = view->stList()->lvwSTListContents();
+        ASSERT_EQ(sections->count(), 2);
+        EXPECT_EQ(sections->item(0)->text(), QStringLiteral("標題情報(A-1)"));
+        EXPECT_NE(EntityObserver().SelectedSTItem(), nullptr);
+
+        view->lvwSTContents()->setCurrentRow(1);
+        EXPECT_EQ(EntityObserver().SelectedDocument(), documents[1]);
+        ASSERT_EQ(sections->count(), 3);
+        EXPECT_EQ(sections->currentRow(), 0);
+        ReleasePartForm(view);
+    }
+    resetProcessState();
 }
 
 } // namespace

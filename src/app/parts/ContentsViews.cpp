@@ -156,9 +156,17 @@ TfrmEdlContentsViewOrg::TfrmEdlContentsViewOrg(QWidget* parent)
     connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { OpenSelected(); });
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { onSelectionChanged(); });
+    AddEntityFreedListener(this);
 }
 
-TfrmEdlContentsViewOrg::~TfrmEdlContentsViewOrg() = default;
+TfrmEdlContentsViewOrg::~TfrmEdlContentsViewOrg() {
+    RemoveEntityFreedListener(this);
+}
+
+void TfrmEdlContentsViewOrg::EntityFreed(TCustomEntity* entity) {
+    if (entity == m_remembered)
+        m_remembered = nullptr;
+}
 
 void TfrmEdlContentsViewOrg::formCreate() {
     ResetList();
@@ -668,7 +676,6 @@ TfrmEdlDocumentContentsView::TfrmEdlDocumentContentsView(QWidget* parent) : Tfrm
     m_sbtRelation->setObjectName(QStringLiteral("sbtRelation"));
     m_sbtRelation->setFixedSize(81, 22);
     m_sbtRelation->setFont(uiFont(12));
-    m_sbtRelation->setFlat(true);
     m_sbtRelation->setEnabled(false);
     m_sbtRelation->setFocusPolicy(Qt::NoFocus);
     bar->addWidget(m_sbtRelation);

@@ -55,7 +55,7 @@ const TThumbPartFactory& ThumbPartFactory();
 
 // ---- the base of all contents views -----------------------------------------------------------------
 
-class TfrmEdlContentsViewOrg : public TForm {
+class TfrmEdlContentsViewOrg : public TForm, private TEntityFreedListener {
     Q_OBJECT
 public:
     explicit TfrmEdlContentsViewOrg(QWidget* parent = nullptr);
@@ -145,6 +145,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A binder file applied again frees the binders of the last application: the view forgets the one
+    // it remembers.
+    void EntityFreed(TCustomEntity* entity) override;
     void onSelectionChanged();
     void setStateFromPopup(int tag);
 

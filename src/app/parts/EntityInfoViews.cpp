@@ -10,10 +10,14 @@
 #include "standards/DataInfo.h"
 #include "standards/Elements.h"
 #include "standards/StructureManager.h"
+#include "thumbnails/GraphicFormats.h"
+#include "thumbnails/ThumbNailManager.h"
 #include "views/ContentsMakers.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QImage>
+#include <QPixmap>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -21,6 +25,10 @@
 namespace veritan {
 
 namespace {
+
+// The picture size of a thumbnail card.
+constexpr int kCardWidth = 120;
+constexpr int kCardHeight = 85;
 
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
@@ -195,6 +203,47 @@ void TfrmEdlDocumentInfoView::formCreate() {
 
 TfrmEdlFileInfoView::TfrmEdlFileInfoView(QWidget* parent) : TfrmEdlEntityInfoView(parent) {
     setObjectName(QStringLiteral("frmEdlFileInfoView"));
+    // The picture sits at the left of the grid: the panel is low and wide.
+    QVBoxLayout* layout = formLayout();
+    const int gridIndex = layout->indexOf(VerticalGrid());
+    layout->removeWidget(VerticalGrid());
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    m_picture = new QLabel(this);
+    m_picture->setObjectName(QStringLiteral("imgPicture"));
+    m_picture->setFixedWidth(kCardWidth + 8);
+    m_picture->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_picture->setContentsMargins(4, 4, 4, 4);
+    m_picture->hide();
+    row->addWidget(m_picture);
+    row->addWidget(VerticalGrid(), 1);
+    layout->insertLayout(std::max(0, gridIndex), row, 1);
+}
+
+bool TfrmEdlFileInfoView::entitySelected(TCustomEntity* entity) {
+    if (!TfrmEdlEntityInfoView::entitySelected(entity))
+        return false;
+    const TEdlFile* file = asFile(entity);
+    const TDeliveredFile* delivered = file ? file->DeliveredFile.get() : nullptr;
+    if (!delivered || delivered->Path.empty() || !canPicture(delivered->Path)) {
+        m_picture->clear();
+        m_picture->hide();
+        return true;
+    }
+    // The card's size, so the thumbnail views and this view share one cached picture per file.
+    const Bitmap* picture = InspectData().ThumbNailManager().GetThumbnail(
+        delivered->Path, delivered->MediaNo, kCardHeight, kCardWidth, delivered->Found);
+    if (picture && !picture->empty()) {
+        const QImage image(picture->data(), picture->width(), picture->height(),
+                           static_cast<qsizetype>(picture->stride()), QImage::Format_RGB888);
+        m_picture->setPixmap(QPixmap::fromImage(image.copy()));
+        m_picture->show();
+    } else {
+        m_picture->clear();
+        m_picture->hide();
+    }
+    return true;
 }
 
 void TfrmEdlFileInfoView::formCreate() {

@@ -77,13 +77,21 @@ private:
     TTitlePanel* m_title = nullptr;
 };
 
-// The management information of the selected file.
+// The management information of the selected file, with the picture of a photograph or drawing beside
+// it (from the shared thumbnail cache: the placeholder naming its medium when the file is not on the
+// inserted one).
 class TfrmEdlFileInfoView : public TfrmEdlEntityInfoView {
     Q_OBJECT
 public:
     explicit TfrmEdlFileInfoView(QWidget* parent = nullptr);
     void formCreate() override;
     QString EmptyMessage() const override { return QStringLiteral("ファイルを選択してください"); }
+    bool entitySelected(TCustomEntity* entity) override;
+    // The picture beside the grid; hidden for a file that cannot be pictured.
+    QLabel* imgPicture() const { return m_picture; }
+
+private:
+    QLabel* m_picture = nullptr;
 };
 
 // The management information of the selected boring or test folder.
