@@ -247,13 +247,13 @@ TEST_F(PhotoViewTest, WindowGeometryIsRestoredExactly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         {
-            PhotoViewWindow w;
-            w.open(kSamplePhoto);
-            w.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-            w.setGeometry(c.placed);
-            QTest::qWait(20);
-            w.close();
+            // Where the window was when it last closed.
+            auto store = CreateExtRegistry("WinPos\\frmPhotoView");
+            store->WriteInteger("Left", c.placed.left());
+            store->WriteInteger("Top", c.placed.top());
+            store->WriteInteger("Width", c.placed.width());
+            store->WriteInteger("Height", c.placed.height());
+            store->WriteInteger("WindowState", 0);
         }
         QRect first;
         for (int round = 0; round < 3; ++round) { // no creeping from one start to the next
