@@ -179,6 +179,8 @@ void TCustomRelationListViewController::SetUpColumns() {
     m_list->header()->setMinimumSectionSize(50);
     for (int c = 0; c < static_cast<int>(m_columns.size()); ++c)
         m_list->setColumnWidth(c, 100);
+    // The first column carries the icons before its text: room for "(無効な関連付け)".
+    m_list->setColumnWidth(0, std::max(100, m_list->fontMetrics().horizontalAdvance(invalidCaption()) + 48));
 }
 
 void TCustomRelationListViewController::FillRows() {
