@@ -1,0 +1,148 @@
+#include "PhotoViewApp.h"
+
+#include "PhotoViewWindow.h"
+
+#include "base/FileUtil.h"
+#include "base/SettingsStore.h"
+#include "framework/Fonts.h"
+#include "framework/QtRegistry.h"
+#include "reading/PhotoAlbum.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTranslator>
+
+#include <cstdio>
+
+#ifdef Q_OS_UNIX
+#include <QSocketNotifier>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+namespace veritan::photoview {
+
+namespace {
+
+#ifdef Q_OS_UNIX
+int g_signalPipe[2] = {-1, -1};
+
+void onTerminate(int) {
+    const char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
+
+// The workstation ends the viewer it started with a termination signal; the window then closes as
+// if the user had closed it, so that its place is remembered.
+void closeOnTermination(QWidget* window) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, window);
+    QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
+        char c = 0;
+        [[maybe_unused]] ssize_t n = ::read(g_signalPipe[0], &c, 1);
+        window->close();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminate;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);
+}
+#endif
+
+// The message goes to the error stream always, and into a message box where there is a screen to show
+// it on.
+void tell(const QString& message) {
+    std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return;
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Veritan 写真ビューア"), message, QMessageBox::Ok);
+    box.exec();
+}
+
+} // namespace
+
+QString usageText() {
+    return QStringLiteral("使い方: veritan-photoview 写真フォルダ\n"
+                          "成果品の写真フォルダ（PHOTO.XML のあるフォルダ）を一つ指定してください。");
+}
+
+PhotoViewArguments parseArguments(const QStringList& arguments) {
+    PhotoViewArguments result;
+    QStringList folders;
+    for (const QString& a : arguments) {
+        if (a == QLatin1String("-h") || a == QLatin1String("--help"))
+            result.help = true;
+        else
+            folders.append(a);
+    }
+    if (result.help)
+        return result;
+    if (folders.isEmpty() || folders.front().trimmed().isEmpty())
+        result.error = QStringLiteral("写真フォルダが指定されていません。\n\n") + usageText();
+    else if (folders.size() > 1)
+        result.error = QStringLiteral("写真フォルダは一つだけ指定してください。\n\n") + usageText();
+    else
+        result.folder = pathFromUtf8(QDir::fromNativeSeparators(folders.front()).toStdString());
+    return result;
+}
+
+int runPhotoView(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Veritan"));
+    QApplication::setOrganizationName(QStringLiteral("Varnel"));
+    installJapaneseFonts();
+
+    // Qt's own texts (buttons of message boxes, context menus) in Japanese.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
+
+    TExtRegistry::SetApplicationName("Veritan");
+    TQtSettingsStore settings;
+    settings.install();
+
+    const PhotoViewArguments args = parseArguments(QApplication::arguments().mid(1));
+    if (args.help) {
+        std::fprintf(stdout, "%s\n", usageText().toUtf8().constData());
+        return 0;
+    }
+    if (!args.error.isEmpty()) {
+        tell(args.error);
+        return kExitUsage;
+    }
+
+    PhotoAlbum album;
+    try {
+        album = readPhotoAlbum(args.folder);
+    } catch (const EPhotoAlbumError& e) {
+        tell(QString::fromUtf8(e.what()));
+        return kExitCannotShow;
+    } catch (const std::exception& e) {
+        tell(QStringLiteral("写真フォルダを読み込めませんでした。\n") + QString::fromUtf8(e.what()));
+        return kExitCannotShow;
+    }
+
+    int result = 0;
+    {
+        PhotoViewWindow window;
+        window.setAlbum(std::move(album));
+#ifdef Q_OS_UNIX
+        closeOnTermination(&window);
+#endif
+        window.show();
+        result = QApplication::exec();
+    }
+    return result;
+}
+
+} // namespace veritan::photoview
