@@ -4,6 +4,7 @@
 
 #include "base/ProgramFolders.h"
 #include "dialogs/AppliedStandardsDialog.h"
+#include "framework/HelpWindow.h"
 #include "framework/MultiFormContainer.h"
 #include "framework/PartForm.h"
 #include "framework/Shell.h"
@@ -134,23 +135,20 @@ TEST(StateImagesTest, OneSharedListWithAnIconPerState) {
 
 TEST(HelpTest, EveryHelpContextOfTheWindowsHasItsPage) {
     setExecutableFolderForTesting(VERITAN_BINARY_DIR "/bin");
-    QList<QUrl> opened;
-    const UrlOpener previous = setUrlOpener([&](const QUrl& url) {
-        opened.append(url);
-        return true;
-    });
     EXPECT_TRUE(showHelpContents(nullptr));
+    EXPECT_EQ(helpWindow()->currentPage(), QStringLiteral("index.html"));
     EXPECT_TRUE(showHelpIndex(nullptr));
-    for (int context : {23, 24, TfrmAppliedStandards::kHelpContext})
+    EXPECT_EQ(helpWindow()->currentPage(), QStringLiteral("keywords.html"));
+    for (int context : {23, 24, TfrmAppliedStandards::kHelpContext}) {
         EXPECT_TRUE(showHelpContext(nullptr, context)) << context;
-    ASSERT_EQ(opened.size(), 5);
-    EXPECT_TRUE(opened[0].toLocalFile().endsWith(QStringLiteral("/Veritan/Hlp/index.html")));
-    EXPECT_TRUE(opened[3].toLocalFile().endsWith(QStringLiteral("/Veritan/Hlp/topic24.html")));
+        EXPECT_EQ(helpWindow()->currentPage(), helpPageOf(context));
+    }
 
     MessageRecorder messages;
     EXPECT_FALSE(showHelpContext(nullptr, 99));
     EXPECT_TRUE(
         messages.last().endsWith(QStringLiteral("topic99.html") + QStringLiteral("が存在しません。")));
-    setUrlOpener(previous);
+    helpWindow()->close();
+    processEvents();
     setExecutableFolderForTesting({});
 }

@@ -28,6 +28,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Whether the row shows the check image (the others show the empty one).
+bool showsCheck(const QTreeWidgetItem* item) {
+    const QImage check = QIcon(QStringLiteral(":/veritan/check16.png")).pixmap(16, 16).toImage();
+    return item->icon(0).pixmap(16, 16).toImage() == check;
+}
+
 class WizardTest : public ::testing::Test, public AppFixture {};
 
 TEST_F(WizardTest, TwoCandidatesShowTheStandardPage) {
@@ -45,9 +51,8 @@ TEST_F(WizardTest, TwoCandidatesShowTheStandardPage) {
         w->bbtNext()->click();
         pages.push_back(w->activePage());
         candidates = w->lvwSelBook()->topLevelItemCount();
-        EXPECT_FALSE(w->lvwSelBook()->topLevelItem(0)->icon(0).isNull())
-            << "the selected row carries the check";
-        EXPECT_TRUE(w->lvwSelBook()->topLevelItem(1)->icon(0).isNull());
+        EXPECT_TRUE(showsCheck(w->lvwSelBook()->topLevelItem(0))) << "the selected row carries the check";
+        EXPECT_FALSE(showsCheck(w->lvwSelBook()->topLevelItem(1)));
         w->lvwSelBook()->setCurrentItem(w->lvwSelBook()->topLevelItem(1));
         w->bbtNext()->click();
         pages.push_back(w->activePage());
@@ -175,8 +180,8 @@ TEST(SelBookTest, FirstRowIsChosenAndOnlyOkEndsTheDialog) {
     dialog.reject();
     EXPECT_TRUE(dialog.isVisible()) << "no way out but OK";
     dialog.lvwSelBook()->setCurrentItem(dialog.lvwSelBook()->topLevelItem(1));
-    EXPECT_TRUE(dialog.lvwSelBook()->topLevelItem(0)->icon(0).isNull());
-    EXPECT_FALSE(dialog.lvwSelBook()->topLevelItem(1)->icon(0).isNull());
+    EXPECT_FALSE(showsCheck(dialog.lvwSelBook()->topLevelItem(0)));
+    EXPECT_TRUE(showsCheck(dialog.lvwSelBook()->topLevelItem(1)));
     dialog.bbtOk()->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.selectedIndex(), 1);

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTimerEvent>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace veritan {
 
@@ -133,10 +134,13 @@ void TfrmCopyAnimation2::open() {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_cursor = true;
     }
-    QWidget* active = QApplication::activeWindow();
-    if (active && active != this && active->isEnabled()) {
-        active->setEnabled(false);
-        m_disabled = active;
+    // The owner, not whatever happens to be active: right after a prompt has closed no window may be.
+    QWidget* owner = m_owner ? m_owner->window() : QApplication::activeWindow();
+    if (owner == this)
+        owner = nullptr;
+    if (owner && owner->isEnabled()) {
+        owner->setEnabled(false);
+        m_disabled = owner;
     }
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w != this && w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
@@ -144,12 +148,21 @@ void TfrmCopyAnimation2::open() {
             m_lowered.append(w);
         }
     }
-    const QRect area = QGuiApplication::primaryScreen()
-                           ? QGuiApplication::primaryScreen()->availableGeometry()
-                           : QRect(0, 0, 1024, 768);
+    // Not a child of the owner (disabling the owner would disable it too), but stacked as one: the
+    // window manager keeps a transient window above the window it belongs to.
+    winId();
+    if (owner && owner->isVisible() && windowHandle()) {
+        owner->winId();
+        windowHandle()->setTransientParent(owner->windowHandle());
+    }
+    QRect area = owner && owner->isVisible() ? owner->frameGeometry() : QRect();
+    if (!area.isValid())
+        area = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                : QRect(0, 0, 1024, 768);
     move(area.center() - rect().center());
     show();
     raise();
+    activateWindow();
     startAnimation();
 }
 
@@ -227,6 +240,7 @@ std::optional<std::filesystem::path> TGuiMergeUI::SelectFolder(const std::filesy
 void TGuiMergeUI::ShowProgress(const TCopyProgress& progress) {
     if (!m_window)
         m_window = new TfrmCopyAnimation2(nullptr); // not a child: it disables the window under it
+    m_window->setOwner(m_owner);
     m_window->apply(progress);
     m_window->open();
     QApplication::processEvents();

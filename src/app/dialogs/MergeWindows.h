@@ -41,6 +41,9 @@ public:
     ~TfrmCopyAnimation2() override;
 
     void apply(const TCopyProgress& progress);
+    // The window the copy runs for: it is disabled while this window is shown, and this window is kept
+    // above it. Without one, the window active at opening is taken.
+    void setOwner(QWidget* owner) { m_owner = owner; }
     void open();
     void closeWindow();
 
@@ -61,6 +64,7 @@ private:
     QLabel* m_diskProgress = nullptr;
     QLabel* m_fileName = nullptr;
     QLabel* m_fileProgress = nullptr;
+    QPointer<QWidget> m_owner;
     QPointer<QWidget> m_disabled;
     QList<QPointer<QWidget>> m_lowered;
     bool m_cursor = false;

@@ -9,7 +9,9 @@
 namespace veritan {
 
 TfrmReaderProgress::TfrmReaderProgress(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    // A tool window of its owner, not one kept on top of everything: the prompts of a read (next medium,
+    // the stop warning, the folder dialog) must come above it.
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("frmReaderProgress"));
     setWindowTitle(QStringLiteral("読み込み状況"));
     setFixedSize(420, 80);

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -25,12 +26,21 @@ void fillBookList(QTreeWidget* list, const TBooks& books) {
     markCheckedRow(list);
 }
 
+QIcon emptyCheckImage() {
+    // A transparent picture of the check's size: every row keeps the icon slot, so the names line up.
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    return QIcon(blank);
+}
+
 void markCheckedRow(QTreeWidget* list) {
     const QIcon check(QStringLiteral(":/veritan/check16.png"));
+    const QIcon empty = emptyCheckImage();
+    list->setIconSize(QSize(16, 16));
     QTreeWidgetItem* current = list->currentItem();
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = list->topLevelItem(i);
-        item->setIcon(0, item == current && item->isSelected() ? check : QIcon());
+        item->setIcon(0, item == current && item->isSelected() ? check : empty);
     }
 }
 

@@ -13,7 +13,7 @@ class TBooks;
 
 // Fills a two-column standard list (name, revision) and keeps the check image on the selected row only.
 void fillBookList(QTreeWidget* list, const TBooks& books);
-// Moves the check image to the current row.
+// Moves the check image to the current row; every other row shows the empty check image.
 void markCheckedRow(QTreeWidget* list);
 
 class TfrmSelBook : public QDialog {

@@ -15,10 +15,44 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <memory>
 
 namespace veritan {
+
+bool installQtTranslations(QCoreApplication& app) {
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+    bool loaded = false;
+    for (const char* name : {"qtbase", "qt"}) {
+        auto* translator = new QTranslator(&app);
+        if (translator->load(japanese, QLatin1String(name), QStringLiteral("_"), folder) &&
+            QCoreApplication::installTranslator(translator)) {
+            loaded = true;
+            // qt_ja is a meta catalogue over qtbase_ja and others: one of them is enough.
+            break;
+        }
+        delete translator;
+    }
+    return loaded;
+}
+
+bool setUpApplication(QApplication& app) {
+    QApplication::setApplicationName(QStringLiteral("Veritan"));
+    QApplication::setOrganizationName(QStringLiteral("Varnel"));
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    installJapaneseFonts();
+    return installQtTranslations(app);
+}
+
+QString argumentFolder(const QString& argument) {
+    if (argument.isEmpty())
+        return {};
+    return QDir::cleanPath(QDir::current().absoluteFilePath(QDir::fromNativeSeparators(argument)));
+}
 
 int runApplication(int argc, char** argv) {
     // Only an instance that finds no other running deletes leftover work folders; several may run at once.
@@ -26,10 +60,7 @@ int runApplication(int argc, char** argv) {
     StartInstance(lock);
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Veritan"));
-    QApplication::setOrganizationName(QStringLiteral("Varnel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Veritan"));
-    installJapaneseFonts();
+    setUpApplication(app);
     SetPendingMessagesHook([] { QCoreApplication::processEvents(); });
 
     TQtSettingsStore settings;
@@ -37,7 +68,7 @@ int runApplication(int argc, char** argv) {
 
     const QStringList args = QCoreApplication::arguments();
     if (args.size() > 1)
-        TfrmSetUpMedia::setCommandLineFolder(QDir::fromNativeSeparators(args.at(1)));
+        TfrmSetUpMedia::setCommandLineFolder(argumentFolder(args.at(1)));
 
     auto* splash = new TfrmEdlTitleSplash;
     splash->start();

@@ -1,8 +1,25 @@
 #pragma once
 // The program's life from its entry point to the end of the message loop.
 
+#include <QString>
+
+class QApplication;
+class QCoreApplication;
+
 namespace veritan {
 
 int runApplication(int argc, char** argv);
+
+// Names the application and installs the fonts and Qt's Japanese texts. No display name is set: the
+// platform would append it to every window title. Returns whether Qt's translations were found.
+bool setUpApplication(QApplication& app);
+
+// Loads Qt's own Japanese texts (file dialogs, message-box buttons, context menus of edits) from Qt's
+// translations folder; true when they were found and installed.
+bool installQtTranslations(QCoreApplication& app);
+
+// The folder named on the command line as an absolute path: a relative one is taken from the current
+// folder, as the user typed it in a shell there.
+QString argumentFolder(const QString& argument);
 
 } // namespace veritan

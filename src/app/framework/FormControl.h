@@ -16,7 +16,7 @@ class QWidget;
 
 namespace veritan {
 
-// What is stored of a window: frame position, client size and state (0 normal, 1 minimised, 2 maximised).
+// What is stored of a window: client position and size and state (0 normal, 1 minimised, 2 maximised).
 struct TWinPos {
     int left = 0;
     int top = 0;
@@ -55,7 +55,9 @@ public:
     int MinClientHeight() const { return m_minHeight; }
     int MaxClientWidth() const { return m_maxWidth; }
     int MaxClientHeight() const { return m_maxHeight; }
-    // The limits apply to the window at once; a maximum of 0 or less means no limit.
+    // The limits apply to the window at once; a maximum of 0 or less means no limit. They are design values
+    // for a 12-pixel font: a window whose font is higher (lower) gets them scaled by its font height / 12,
+    // again whenever its font changes.
     void SetMinClientSize(int width, int height);
     void SetMaxClientSize(int width, int height);
 
@@ -70,17 +72,20 @@ public:
 
     bool RegistWinPos = true;
 
-    // Lets the window adjust the bounds and state just read (fromStore true) or computed by default.
+    // Lets the window adjust the client bounds and state just read (fromStore true) or computed by default.
     std::function<void(QRect& bounds, int& windowState, bool fromStore)> OnWinPosReading;
     std::function<void()> OnFormResize;
 
     // The store section of the window's position (for tests and tools).
     TExtRegistry& store() const { return *m_store; }
 
-    // Applies the stored position (or the default placement); returns whether a stored one was applied.
+    // Applies the stored client bounds and state (or the default placement), never with the title bar off
+    // the screen; returns whether a stored position was applied.
     bool restore();
-    // Writes the state and, for a normal window, its bounds.
+    // Writes the state and, for a normal or maximised window, its (normal) client bounds.
     void save();
+
+    static constexpr int kDesignFontHeight = 12;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -88,6 +93,10 @@ protected:
 private:
     bool sizeable() const;
     QRect screenArea() const;
+    int fontHeight() const;
+    int scaled(int designValue) const;
+    void applyLimits();
+    void checkPlacement();
 
     QPointer<QWidget> m_window;
     std::unique_ptr<TExtRegistry> m_store;
@@ -101,9 +110,13 @@ private:
     int m_stepH = 1;
     QPointer<QAbstractScrollArea> m_grid;
     bool m_adjusting = false;
+    int m_fontHeight = kDesignFontHeight;
+    QRect m_intended;
+    int m_checksLeft = 0;
 };
 
-// The dialog variant (a settings section's "WinPos" key, no screen clamp): restore returns whether a stored
+// The dialog variant (a settings section's "WinPos" key, no screen clamp but the title bar kept on the
+// screen, client bounds as above): restore returns whether a stored
 // position was applied; restoreOrCentre centres (never at a negative coordinate) when nothing is stored.
 bool restoreWindowPos(const std::string& section, QWidget* window);
 bool restoreOrCentreWindowPos(const std::string& section, QWidget* window);

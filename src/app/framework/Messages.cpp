@@ -1,5 +1,7 @@
 #include "framework/Messages.h"
 
+#include "framework/Modal.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -120,7 +122,8 @@ MsgButton showMessage(QWidget* parent, const MessageRequest& request) {
         if (b == request.defaultButton)
             box.setDefaultButton(pb);
     }
-    box.exec();
+    // Through execModal, so tests can look at the real box while it is up (stacking, focus).
+    execModal(&box);
     const auto it = answers.find(box.clickedButton());
     return it != answers.end() ? it->second : escapeAnswer(request.buttons);
 }

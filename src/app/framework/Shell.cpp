@@ -1,6 +1,7 @@
 #include "framework/Shell.h"
 
 #include "base/ProgramFolders.h"
+#include "framework/HelpWindow.h"
 #include "framework/Messages.h"
 
 #include <QDesktopServices>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace veritan {
 
@@ -28,17 +30,33 @@ QString helpFolder() {
     return QDir(QString::fromStdString((ProgramFolder() / "Hlp").string())).absolutePath();
 }
 
-bool openHelpPage(QWidget* parent, const QString& name) {
+// The page must exist; the help window then shows it.
+bool helpPageExists(QWidget* parent, const QString& name) {
     const QString path = helpFolder() + QLatin1Char('/') + name;
-    if (!QFileInfo::exists(path)) {
-        showWarning(parent, QDir::toNativeSeparators(path) + QStringLiteral("が存在しません。"));
+    if (QFileInfo::exists(path))
+        return true;
+    showWarning(parent, QDir::toNativeSeparators(path) + QStringLiteral("が存在しません。"));
+    return false;
+}
+
+// Whether the desktop has a program for files of this type. Without the desktop's opener nothing can be
+// opened at all; with it, its own lookup answers (a type without a default program has none).
+bool hasAssociatedProgram(const QMimeType& type) {
+    if (type.isDefault())
         return false;
-    }
-    if (!openUrl(QUrl::fromLocalFile(path))) {
-        showWarning(parent, QStringLiteral("ヘルプを表示できませんでした。"));
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
         return false;
+    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (query.isEmpty())
+        return true; // the opener may still know one; its own failure is reported then
+    QProcess process;
+    process.start(query, {QStringLiteral("query"), QStringLiteral("default"), type.name()});
+    if (!process.waitForFinished(3000)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return true;
     }
-    return true;
+    return !process.readAllStandardOutput().trimmed().isEmpty();
 }
 
 } // namespace
@@ -61,7 +79,7 @@ TOpenResult openWithAssociatedProgram(QWidget* parent, const QString& path) {
     } else {
         // Without a registered handler for the file's type there is no program to hand it to.
         const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
-        if (type.isDefault() && !opener()) {
+        if (!opener() && !hasAssociatedProgram(type)) {
             showInformation(
                 parent,
                 QStringLiteral("指定されたファイル '") + info.fileName() +
@@ -86,15 +104,24 @@ QString helpPageOf(int context) {
 }
 
 bool showHelpContents(QWidget* parent) {
-    return openHelpPage(parent, QStringLiteral("index.html"));
+    if (!helpPageExists(parent, QStringLiteral("index.html")))
+        return false;
+    helpWindow()->showContents();
+    return true;
 }
 
 bool showHelpIndex(QWidget* parent) {
-    return openHelpPage(parent, QStringLiteral("keywords.html"));
+    if (!helpPageExists(parent, QStringLiteral("keywords.html")))
+        return false;
+    helpWindow()->showIndex();
+    return true;
 }
 
 bool showHelpContext(QWidget* parent, int context) {
-    return openHelpPage(parent, helpPageOf(context));
+    if (!helpPageExists(parent, helpPageOf(context)))
+        return false;
+    helpWindow()->showContext(context);
+    return true;
 }
 
 } // namespace veritan

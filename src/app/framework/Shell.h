@@ -17,15 +17,16 @@ enum class TOpenResult { Opened, NoAssociation, Failed };
 // failures with their messages and returns the outcome. Nothing is waited for.
 TOpenResult openWithAssociatedProgram(QWidget* parent, const QString& path);
 
-// The help set: the contents page, the keyword index, and the topic of a help context number. Each is an
-// HTML page in ProgramFolder/Hlp opened in the browser; a missing page shows the path + "が存在しません。".
+// The help set: the contents page, the keyword index, and the topic of a help context number, shown in the
+// program's own help window over the HTML pages in ProgramFolder/Hlp; a missing page shows the path +
+// "が存在しません。".
 bool showHelpContents(QWidget* parent);
 bool showHelpIndex(QWidget* parent);
 bool showHelpContext(QWidget* parent, int context);
 // The page of a help context ("Hlp/topic<n>.html").
 QString helpPageOf(int context);
 
-// Replaces the browser (tests). Returns the previous opener; an empty function restores the browser.
+// Replaces the desktop's opener of files (tests). Returns the previous opener; an empty function restores it.
 using UrlOpener = std::function<bool(const QUrl&)>;
 UrlOpener setUrlOpener(UrlOpener opener);
 

@@ -1,5 +1,6 @@
 #include "framework/ViewBase.h"
 
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -33,6 +34,9 @@ void TfrmViewBase::formDestroy() {
 
 void TfrmViewBase::showEvent(QShowEvent* event) {
     TForm::showEvent(event);
+    // Restoring the minimised main window shows its children again: no showing of the view.
+    if (event->spontaneous())
+        return;
     ShowParts();
     m_notYetShown = false;
 }

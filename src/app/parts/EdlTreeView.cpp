@@ -7,6 +7,8 @@
 
 #include <QHeaderView>
 #include <QPointer>
+#include <QShowEvent>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -86,8 +88,13 @@ TfrmEdlTreeView::TfrmEdlTreeView(QWidget* parent) : TForm(parent) {
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("trlEdl"));
     m_tree->setColumnCount(3);
-    m_tree->setHeaderLabels(
-        {QStringLiteral("名称"), QStringLiteral("書類数"), QStringLiteral("指摘あり書類数")});
+    // The counts must be visible in the panel's default width of 200 pixels: the name column takes what the
+    // two narrow count columns leave, and the captions are shortened in the header, the full texts in the
+    // header's tooltips.
+    m_tree->setHeaderLabels({QStringLiteral("名称"), QStringLiteral("書類"), QStringLiteral("指摘")});
+    m_tree->headerItem()->setToolTip(colName, QStringLiteral("名称"));
+    m_tree->headerItem()->setToolTip(colDocumentCount, QStringLiteral("書類数"));
+    m_tree->headerItem()->setToolTip(colUnSuitCount, QStringLiteral("指摘あり書類数"));
     m_tree->setFont(uiFont(15));
     m_tree->header()->setFont(uiFont(12));
     m_tree->setIconSize(QSize(20, 20));
@@ -100,9 +107,24 @@ TfrmEdlTreeView::TfrmEdlTreeView(QWidget* parent) : TForm(parent) {
     m_tree->header()->setSectionsMovable(false);
     m_tree->header()->setSectionsClickable(false);
     m_tree->header()->setStretchLastSection(false);
-    m_tree->setColumnWidth(colName, 230);
-    m_tree->setColumnWidth(colDocumentCount, 42);
-    m_tree->setColumnWidth(colUnSuitCount, 41);
+    m_tree->header()->setMinimumSectionSize(24);
+    m_tree->header()->setSectionResizeMode(colName, QHeaderView::Stretch);
+    m_tree->header()->setSectionResizeMode(colDocumentCount, QHeaderView::Fixed);
+    m_tree->header()->setSectionResizeMode(colUnSuitCount, QHeaderView::Fixed);
+    m_tree->header()->setTextElideMode(Qt::ElideRight);
+    // Each count column as wide as its caption (or three digits) needs with the mapped font, so the names
+    // keep as much of the narrow panel as possible; a smaller indentation leaves deep folders readable too.
+    const QFontMetrics headerMetrics(m_tree->header()->font());
+    const QFontMetrics cellMetrics(m_tree->font());
+    const int padding = 2 * m_tree->style()->pixelMetric(QStyle::PM_HeaderMargin);
+    auto countWidth = [&](const QString& caption) {
+        return std::max(headerMetrics.horizontalAdvance(caption),
+                        cellMetrics.horizontalAdvance(QStringLiteral("000"))) +
+               padding;
+    };
+    m_tree->setColumnWidth(colDocumentCount, countWidth(QStringLiteral("書類")));
+    m_tree->setColumnWidth(colUnSuitCount, countWidth(QStringLiteral("指摘")));
+    m_tree->setIndentation(12);
     m_tree->headerItem()->setTextAlignment(colDocumentCount, Qt::AlignCenter);
     m_tree->headerItem()->setTextAlignment(colUnSuitCount, Qt::AlignCenter);
     // The selection is hidden while the tree does not have the focus.
@@ -112,6 +134,8 @@ TfrmEdlTreeView::TfrmEdlTreeView(QWidget* parent) : TForm(parent) {
                  pal.color(QPalette::Inactive, QPalette::Text));
     m_tree->setPalette(pal);
     layout->addWidget(m_tree);
+    // Giving the view the focus gives it to the tree, whose selection shows only while it has the focus.
+    setFocusProxy(m_tree);
 
     connect(m_tree, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem*) { currentChanged(current); });
@@ -281,6 +305,10 @@ void TfrmEdlTreeView::DetachStateHandler() {
 
 void TfrmEdlTreeView::showEvent(QShowEvent* event) {
     TForm::showEvent(event);
+    // A window restored from its minimised state shows its children again (spontaneously): that is no
+    // showing of the view, and the user's selection stays.
+    if (event->spontaneous())
+        return;
     ShowTree();
 }
 
