@@ -169,6 +169,85 @@ void BM_Thumbnail120x85(benchmark::State& state) {
 }
 BENCHMARK(BM_Thumbnail120x85)->Unit(benchmark::kMillisecond)->UseRealTime()->Threads(1)->Threads(4);
 
+// The floor for one card: libjpeg-turbo at 1/8 with nothing of ours around it, then a plain box
+// reduction into the 120 x 85 white box. BM_Thumbnail120x85/threads:1 is measured against this.
+struct BareError {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+bool bareThumbnail(const std::filesystem::path& path, std::vector<std::uint8_t>& decoded,
+                   std::vector<std::uint8_t>& box) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    jpeg_decompress_struct cinfo{};
+    BareError err{};
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<BareError*>(c->err)->jump, 1); };
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        std::fclose(file);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, file);
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = 8;
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    const int sw = static_cast<int>(cinfo.output_width), sh = static_cast<int>(cinfo.output_height);
+    decoded.resize(static_cast<std::size_t>(sw) * sh * 3);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = decoded.data() + static_cast<std::size_t>(cinfo.output_scanline) * sw * 3;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(file);
+    // Aspect kept inside 120 x 85, centred on white; each target pixel the mean of its source block.
+    constexpr int bw = 120, bh = 85;
+    const int tw = std::max(1, static_cast<int>(std::lround(static_cast<double>(bh) * sw / sh)));
+    const int th = bh, left = (bw - std::min(tw, bw)) / 2;
+    box.assign(static_cast<std::size_t>(bw) * bh * 3, 255);
+    for (int ty = 0; ty < th; ++ty) {
+        const int y0 = ty * sh / th, y1 = std::max(y0 + 1, (ty + 1) * sh / th);
+        for (int tx = 0; tx < std::min(tw, bw); ++tx) {
+            const int x0 = tx * sw / tw, x1 = std::max(x0 + 1, (tx + 1) * sw / tw);
+            unsigned sum[3] = {0, 0, 0};
+            for (int y = y0; y < y1; ++y) {
+                const std::uint8_t* p = decoded.data() + (static_cast<std::size_t>(y) * sw + x0) * 3;
+                for (int x = x0; x < x1; ++x, p += 3) {
+                    sum[0] += p[0];
+                    sum[1] += p[1];
+                    sum[2] += p[2];
+                }
+            }
+            const unsigned n = static_cast<unsigned>((y1 - y0) * (x1 - x0));
+            std::uint8_t* out = box.data() + (static_cast<std::size_t>(ty) * bw + left + tx) * 3;
+            for (int c = 0; c < 3; ++c)
+                out[c] = static_cast<std::uint8_t>(sum[c] / n);
+        }
+    }
+    return true;
+}
+
+void BM_BareLibjpegEighthPlusBox(benchmark::State& state) {
+    const auto& files = photos().files();
+    std::vector<std::uint8_t> decoded, box;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        if (!bareThumbnail(files[next++ % files.size()], decoded, box)) {
+            state.SkipWithError("decoding failed");
+            break;
+        }
+        benchmark::DoNotOptimize(box.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BareLibjpegEighthPlusBox)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Reference: the same pictures from a full-size decode, to show what DCT scaling saves.
 void BM_FullDecodeTo120x85(benchmark::State& state) {
     const auto& files = photos().files();

@@ -87,9 +87,36 @@ void DescribedWorkstation::apply(const std::string& description) {
     }
 }
 
-std::string DescribedWorkstation::regKey(Hive hive, RegView view, const std::string& key) {
+std::string DescribedWorkstation::regKey(Hive hive, RegView view, const std::string& key) const {
     const char* h = hive == Hive::Machine ? "hklm" : hive == Hive::User ? "hkcu" : "hkcr";
-    return std::string(h) + (view == RegView::View64 ? "64" : "") + "\\" + keyOf(key);
+    auto k = keyOf(key);
+    if (!windows64_)
+        return std::string(h) + "\\" + k; // one view
+    bool view32 = view == RegView::View32 || (view == RegView::Default && !process64_);
+    // The 32-bit view of the machine's software and of the classes is the "Wow6432Node" below them;
+    // from the 32-bit view that name leads to the 32-bit view itself.
+    const std::string software = hive == Hive::Machine ? "software\\" : hive == Hive::ClassesRoot ? "" : "-";
+    const std::string node = software + "wow6432node";
+    if (software != "-" && (k == node || k.rfind(node + "\\", 0) == 0)) {
+        k = software + (k.size() > node.size() ? k.substr(node.size() + 1) : std::string());
+        while (!k.empty() && k.back() == '\\')
+            k.pop_back();
+        view32 = true;
+    }
+    return std::string(h) + (view32 ? "32\\" : "64\\") + k;
+}
+
+void DescribedWorkstation::storeReg(const RegWrite& w) {
+    auto k = regKey(w.hive, w.view, w.key);
+    if (w.name)
+        values_[k + "\n" + toLowerAscii(*w.name)] = w.value;
+    while (true) {
+        keys_.insert(k);
+        const auto pos = k.rfind('\\');
+        if (pos == std::string::npos)
+            break;
+        k.resize(pos);
+    }
 }
 
 void DescribedWorkstation::addFolderWithParents(const std::string& path) {
@@ -122,8 +149,8 @@ void DescribedWorkstation::applyLine(const std::vector<std::string>& t, int line
     const auto hiveOf = [&](const std::string& s, RegView& view) {
         auto h = toUpperAscii(s);
         view = RegView::Default;
-        if (iendsWith(h, "64")) {
-            view = RegView::View64;
+        if (iendsWith(h, "64") || iendsWith(h, "32")) {
+            view = iendsWith(h, "64") ? RegView::View64 : RegView::View32;
             h.resize(h.size() - 2);
         }
         if (h == "HKLM")
@@ -134,14 +161,9 @@ void DescribedWorkstation::applyLine(const std::vector<std::string>& t, int line
             return Hive::ClassesRoot;
         throw DescriptionError(format("line %d: unknown hive \"%s\"", lineNo, s.c_str()));
     };
-    const auto addKey = [&](std::string k) {
-        while (true) {
-            keys_.insert(k);
-            const auto pos = k.rfind('\\');
-            if (pos == std::string::npos)
-                break;
-            k.resize(pos);
-        }
+    const auto writeReg = [&](RegWrite w) {
+        storeReg(w);
+        regWrites_.push_back(std::move(w));
     };
 
     const auto& what = t[0];
@@ -176,6 +198,11 @@ void DescribedWorkstation::applyLine(const std::vector<std::string>& t, int line
             windows64_ = *w == "64";
         if (auto p = option(1, "process"))
             process64_ = *p == "64";
+        // what was written so far lies elsewhere on a Windows of the other bitness
+        values_.clear();
+        keys_.clear();
+        for (const auto& w : regWrites_)
+            storeReg(w);
     } else if (what == "folders") {
         windowsFolder_ = option(1, "windows").value_or(windowsFolder_);
         systemFolder_ = option(1, "system").value_or(systemFolder_);
@@ -195,14 +222,12 @@ void DescribedWorkstation::applyLine(const std::vector<std::string>& t, int line
         } else {
             throw DescriptionError(format("line %d: unknown value type \"%s\"", lineNo, t[4].c_str()));
         }
-        const auto k = regKey(hive, view, t[2]);
-        values_[k + "\n" + toLowerAscii(t[3])] = value;
-        addKey(k);
+        writeReg({hive, view, t[2], t[3], value});
     } else if (what == "key") {
         need(3);
         RegView view;
         const auto hive = hiveOf(t[1], view);
-        addKey(regKey(hive, view, t[2]));
+        writeReg({hive, view, t[2], std::nullopt, {}});
     } else if (what == "file") {
         need(2);
         File f;

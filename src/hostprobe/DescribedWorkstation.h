@@ -8,7 +8,8 @@
 //   bits windows=64 process=32
 //   folders windows="C:\Windows" system="C:\Windows\system32" programfiles="C:\Program Files (x86)"
 //           commonfiles="..." library="C:\Setup"       (one line)
-//   reg HKLM "Software\Key" "Name" sz "text"           HKLM, HKCU, HKCR; HKLM64 etc. for the 64-bit view
+//   reg HKLM "Software\Key" "Name" sz "text"           HKLM, HKCU, HKCR: the view of the process;
+//                                                      HKLM32, HKLM64 etc.: the 32- or 64-bit view
 //   reg HKLM "Software\Key" "Name" dword 1
 //   key HKLM "Software\Key"
 //   file "C:\Path\File.exe" version=1.2.3.4 exe=32 content="line\nline"
@@ -94,9 +95,20 @@ private:
         int looks = -1; // -1: stays
     };
 
+    struct RegWrite {
+        Hive hive;
+        RegView view;
+        std::string key;                 // as written
+        std::optional<std::string> name; // none: the key alone
+        RegValue value;
+    };
+
     void applyLine(const std::vector<std::string>& tokens, int lineNo);
     void addFolderWithParents(const std::string& path);
-    static std::string regKey(Hive, RegView, const std::string& key);
+    // Where a key lies in the registry of this workstation: the views of a 64-bit Windows apart, the
+    // 32-bit one also reachable under "Wow6432Node" as on Windows.
+    std::string regKey(Hive, RegView, const std::string& key) const;
+    void storeReg(const RegWrite& write);
 
     mutable std::recursive_mutex mutex_;
     OsVersion os_;
@@ -104,8 +116,9 @@ private:
     std::string windowsFolder_ = "C:\\Windows", systemFolder_ = "C:\\Windows\\system32",
                 programFiles_ = "C:\\Program Files (x86)",
                 commonFiles_ = "C:\\Program Files (x86)\\Common Files", library_ = "C:\\Hostprobe";
-    std::map<std::string, RegValue> values_; // normalised key + "\n" + lower-case name
+    std::map<std::string, RegValue> values_; // regKey + "\n" + lower-case name
     std::set<std::string> keys_;
+    std::vector<RegWrite> regWrites_;            // in order, placed again when the bitness changes
     std::map<std::string, File> files_;          // lower-case path -> file
     std::map<std::string, std::string> folders_; // lower-case path -> path as written
     std::set<std::string> mutexes_;

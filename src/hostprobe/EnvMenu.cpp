@@ -37,6 +37,9 @@ EnvMenuSelection mergeSelection(const std::vector<EnvMenuItem>& items, const std
 
 bool T_EnvMenu::load(const Workstation& ws, const std::string& baseFolder) {
     items_.clear();
+    // No folder given is no menu file, not one in whatever the caller's current folder is.
+    if (trim(baseFolder).empty())
+        return false;
     const auto content = ws.readFile(pathJoin(baseFolder, "EnvMenu.dat"));
     if (!content)
         return false;

@@ -133,6 +133,9 @@ void T_Hostprobe::enableDotNet35(bool wait) {
 }
 
 bool T_Hostprobe::excelCheck(const std::string& programFolder, int mode) {
+    // No folder given: the programs are not there (the caller's current folder is not theirs).
+    if (trim(programFolder).empty())
+        return true;
     for (const char* exe : {"Amberly.exe", "Briston.exe", "Corvath.exe", "Delmora.exe"})
         if (ws_.fileExists(pathJoin(programFolder, exe)))
             return check("234", kBasicProduct, mode);
@@ -272,7 +275,7 @@ void T_Hostprobe::uninstallInfoClean() {
             continue;
         // Deleting is for good: keep the folder while either registry view still lists the product.
         const auto key = uninstall + guid;
-        if (ws_.regKeyExists(Hive::Machine, RegView::Default, key) ||
+        if (ws_.regKeyExists(Hive::Machine, RegView::View32, key) ||
             (precondition_.info().windows.is64 && ws_.regKeyExists(Hive::Machine, RegView::View64, key)))
             continue;
         ws_.removeTree(folder);

@@ -194,13 +194,14 @@ public:
             13.8, 1.0)
     bool applies(const T_Precondition_Info& env) const override { return env.atLeastWorkstation(6, 1); }
     bool isInstalled(const T_Precondition_Info& env) const override {
-        const std::string key =
-            env.windows.is64 ? "SOFTWARE\\WOW6432Node\\Microsoft\\VisualStudio\\14.0\\VC\\Runtimes\\x86"
-                             : "SOFTWARE\\Microsoft\\VisualStudio\\14.0\\VC\\Runtimes\\x86";
-        const auto installed = env.workstation().regInt(Hive::Machine, RegView::Default, key, "Installed");
+        // The 32-bit runtime registers in the 32-bit view ("WOW6432Node" of a 64-bit Windows), read as
+        // such by the 32- and the 64-bit library alike.
+        const std::string key = "SOFTWARE\\Microsoft\\VisualStudio\\14.0\\VC\\Runtimes\\x86";
+        const auto& ws = env.workstation();
+        const auto installed = ws.regInt(Hive::Machine, RegView::View32, key, "Installed");
         if (installed && *installed == 0)
             return false;
-        auto version = trim(machineString(env, key, "Version").value_or(""));
+        auto version = trim(ws.regString(Hive::Machine, RegView::View32, key, "Version").value_or(""));
         // The runtime writes its version as "v14.16.27012.06".
         if (!version.empty() && (version[0] == 'v' || version[0] == 'V'))
             version.erase(0, 1);
@@ -222,7 +223,8 @@ void T_Install_Info::prepare(const T_Precondition_Info& environment, const std::
     normalCommandLine.clear();
     unattendedCommandLine.clear();
     const auto first = split(installerPaths, ';');
-    if (first.empty())
+    // Without a base folder no installer is on hand (a relative path would name the caller's folder).
+    if (first.empty() || trim(baseFolder).empty())
         return;
     const auto file = pathJoin(baseFolder, first[0]);
     if (!environment.workstation().fileExists(file))

@@ -183,20 +183,22 @@ T_Precondition_Info::surveyDotNet(const std::vector<std::pair<std::string, const
 
 void T_Precondition_Info::surveyExcel() {
     excel = T_Excel_Info{};
-    // Version code and folder from the automation server's command line
-    const auto commandLine = [&](RegView view) -> std::string {
+    // Version code and folder from the automation server's command line: the 32-bit registry view
+    // first, then, on a 64-bit Windows, the 64-bit one. Both are named whatever the bitness of this
+    // process, so that the 32- and the 64-bit library answer alike.
+    const auto commandLine = [&](RegView view, RegView other) -> std::string {
         // The program identifier is shared by both views on most systems; the class key is not.
         auto clsid = ws_.regString(Hive::ClassesRoot, view, "Excel.Application\\CLSID", "");
-        if (!clsid && view != RegView::Default)
-            clsid = ws_.regString(Hive::ClassesRoot, RegView::Default, "Excel.Application\\CLSID", "");
+        if (!clsid && windows.is64)
+            clsid = ws_.regString(Hive::ClassesRoot, other, "Excel.Application\\CLSID", "");
         if (!clsid || trim(*clsid).empty())
             return {};
         return ws_.regString(Hive::ClassesRoot, view, "CLSID\\" + trim(*clsid) + "\\LocalServer32", "")
             .value_or("");
     };
-    auto line = commandLine(RegView::Default);
+    auto line = commandLine(RegView::View32, RegView::View64);
     if (trim(line).empty() && windows.is64)
-        line = commandLine(RegView::View64);
+        line = commandLine(RegView::View64, RegView::View32);
     auto exe = trim(line.substr(0, line.find('/')));
     if (exe.size() >= 2 && exe.front() == '"' && exe.back() == '"')
         exe = exe.substr(1, exe.size() - 2);
@@ -224,7 +226,7 @@ void T_Precondition_Info::surveyExcel() {
         }
     };
     for (const auto& [major, bit] : bits)
-        probe(major, bit, RegView::Default);
+        probe(major, bit, RegView::View32);
     if (windows.is64)
         for (const auto& [major, bit] : bits)
             if (major >= 14)

@@ -4,10 +4,18 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace hostprobe {
+
+// A dialog that could not be shown (its window could not be made, or went away under it): the export
+// fails instead of taking it for an answer.
+class UiError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 enum class Answer { Ok, Retry, Skip, Cancel, Yes, No };
 

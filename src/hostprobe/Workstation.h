@@ -13,8 +13,10 @@
 namespace hostprobe {
 
 enum class Hive { Machine, User, ClassesRoot };
-// Default: the view of the calling process; View64: the 64-bit view of a 64-bit Windows.
-enum class RegView { Default, View64 };
+// Default: the view of the calling process. View32 and View64 name a view of a 64-bit Windows whatever
+// the bitness of the process (the 32-bit one is what 64-bit programs see under "Wow6432Node"); a 32-bit
+// Windows has one view, which both name.
+enum class RegView { Default, View32, View64 };
 enum class ExeKind { Unknown, Bits32, Bits64 };
 
 // The kernel's version record.

@@ -283,3 +283,30 @@ TEST(EnvironmentReport, ListsTheSurvey) {
                      "Excelの実行ファイルの格納場所: C:\\Office\\root\\Office16",
                      "Excelの名前: Excel 2016 または 2019（32ビット版）"}));
 }
+
+TEST(Folders, AnEmptyFolderIsNoneGiven) {
+    // What lies in the caller's current folder, which an empty folder would otherwise name.
+    const std::string current = std::string(kBareWindows7) + R"(
+file "EnvMenu.dat" content="ベルナス\n0\n\n"
+file "Amberly.exe"
+file "BDE\bde.exe"
+)";
+    for (const char* folder : {"", "  "}) {
+        Probe menu(current, "menu 0");
+        menu.hp->setBaseFolder(folder);
+        EXPECT_FALSE(menu.hp->menuMode());
+        EXPECT_TRUE(menu.ui.menus.empty());
+        ASSERT_EQ(menu.ui.messages.size(), 1u);
+        EXPECT_EQ(menu.ui.messages[0].lines,
+                  (std::vector<std::string>{"チェックを中止しました。", "プログラムを終了します。"}));
+
+        Probe excel(current);
+        EXPECT_TRUE(excel.hp->excelCheck(folder, 0));
+        EXPECT_TRUE(excel.ui.results.empty());
+
+        Probe install(current);
+        install.hp->setBaseFolder(folder);
+        EXPECT_FALSE(install.hp->installStep("B", "", 1, 1));
+        EXPECT_TRUE(install.ws.runs().empty());
+    }
+}

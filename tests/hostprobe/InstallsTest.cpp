@@ -84,6 +84,20 @@ TEST(Prerequisites, MissingByWorkstation) {
                  "\" \"Version\" sz \"v14.16.27012.06\"\nreg HKLM \"" + kRuntimes2017 +
                  "\" \"Installed\" dword 0"),
          "M", "M"},
+        // the 32-bit runtime's entry is read in the 32-bit view by the 64-bit library too; its place in
+        // the 64-bit view does not count
+        {bare + "bits process=64\nreg HKLM64 \"" + kRuntimes2017 + "\" \"Version\" sz \"v14.16.27012.06\"",
+         "M", ""},
+        {bare + "bits process=64\nreg HKLM32 \"SOFTWARE\\Microsoft\\VisualStudio\\14.0\\VC\\Runtimes\\x86\" "
+                "\"Version\" sz \"v14.16.27012.06\"",
+         "M", ""},
+        {bare + "bits process=64\nreg HKLM64 \"SOFTWARE\\Microsoft\\VisualStudio\\14.0\\VC\\Runtimes\\x86\" "
+                "\"Version\" sz \"v14.16.27012.06\"",
+         "M", "M"},
+        {"os 6.1 workstation\nbits windows=32\nreg HKLM "
+         "\"SOFTWARE\\Microsoft\\VisualStudio\\14.0\\VC\\Runtimes\\x86\" "
+         "\"Version\" sz \"v14.16.27012.06\"",
+         "M", ""},
         // speech components by their folders
         {bare +
              "folder \"C:\\Program Files (x86)\\Common Files\\Microsoft Shared\\Speech\\Platform\\v11.0\"\n"

@@ -100,7 +100,7 @@ TEST(TestMessages, EachKindShowsItsDialog) {
 }
 
 TEST(UninstallInfo, RemovesOnlyFoldersWhoseProductIsGone) {
-    Probe probe(std::string(kBareWindows7) + R"(
+    const std::string folders = R"(
 file "C:\Program Files (x86)\InstallShield Installation Information\{A}\setup.ini" content="[Startup]\nInstallGuid={11111111-AAAA}"
 file "C:\Program Files (x86)\InstallShield Installation Information\{A}\data\setup.exe"
 file "C:\Program Files (x86)\InstallShield Installation Information\{B}\setup.ini" content="[Startup]\ninstallguid = {22222222-BBBB}"
@@ -108,13 +108,27 @@ file "C:\Program Files (x86)\InstallShield Installation Information\{C}\setup.in
 file "C:\Program Files (x86)\InstallShield Installation Information\{D}\setup.ini" content="[Startup]\nOther=1"
 folder "C:\Program Files (x86)\InstallShield Installation Information\{E}"
 file "C:\Program Files (x86)\InstallShield Installation Information\{F}\setup.ini" content="InstallGuid=..\..\Run"
-key HKLM "SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\{22222222-BBBB}"
+)";
+    // {B} is listed in the 32-bit uninstall view, {C} in the 64-bit one; each library, 32- or 64-bit,
+    // keeps both and removes {A} only.
+    const char* const listed = R"(
+key HKLM32 "SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\{22222222-BBBB}"
 key HKLM64 "SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\{33333333-CCCC}"
-)");
-    probe.hp->uninstallInfoClean();
-    const std::string root = "C:\\Program Files (x86)\\InstallShield Installation Information\\";
-    EXPECT_FALSE(probe.ws.folderExists(root + "{A}"));
-    EXPECT_FALSE(probe.ws.fileExists(root + "{A}\\data\\setup.exe"));
-    for (const char* kept : {"{B}", "{C}", "{D}", "{E}", "{F}"})
-        EXPECT_TRUE(probe.ws.folderExists(root + kept)) << kept;
+)";
+    const char* const single = R"(
+key HKLM "SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\{22222222-BBBB}"
+key HKLM "SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\{33333333-CCCC}"
+)";
+    const std::string bits[][2] = {{"bits windows=64 process=32", listed},
+                                   {"bits windows=64 process=64", listed},
+                                   {"bits windows=32 process=32", single}};
+    for (const auto& [b, keys] : bits) {
+        Probe probe(std::string(kBareWindows7) + folders + keys + b);
+        probe.hp->uninstallInfoClean();
+        const std::string root = "C:\\Program Files (x86)\\InstallShield Installation Information\\";
+        EXPECT_FALSE(probe.ws.folderExists(root + "{A}")) << b;
+        EXPECT_FALSE(probe.ws.fileExists(root + "{A}\\data\\setup.exe")) << b;
+        for (const char* kept : {"{B}", "{C}", "{D}", "{E}", "{F}"})
+            EXPECT_TRUE(probe.ws.folderExists(root + kept)) << kept << ", " << b;
+    }
 }

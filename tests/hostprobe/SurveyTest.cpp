@@ -109,6 +109,38 @@ reg HKLM "Software\Microsoft\Office\12.0\Excel\InstallRoot" "Path" sz "C:\O12\")
     }
 }
 
+TEST(Survey, ExcelIsFoundInEitherRegistryViewByBothBitnesses) {
+    // How the registry can hold one Excel: in the 32-bit view, in the 64-bit view, or as a 64-bit program
+    // that reads the 32-bit view sees it under "Wow6432Node".
+    const auto excel = [](std::string classes, std::string clsid, std::string machine, std::string bits) {
+        return "reg " + classes + R"( "Excel.Application\CLSID" "" sz "{X}")" + "\n" + "reg " + classes +
+               " \"" + clsid + R"(" "" sz "C:\O\EXCEL.EXE /automation")" + "\n" + "reg " + machine +
+               R"( "Software\Microsoft\Office\16.0\Excel\InstallRoot" "Path" sz "C:\O\")" + "\n" +
+               R"(file "C:\O\EXCEL.EXE" version=16.0.1.1 exe=)" + bits + "\n";
+    };
+    struct Case {
+        const char* name;
+        std::string registry;
+        int code;
+    } cases[] = {
+        {"32-bit view", excel("HKCR32", "CLSID\\{X}\\LocalServer32", "HKLM32", "32"), 16032},
+        {"64-bit view", excel("HKCR64", "CLSID\\{X}\\LocalServer32", "HKLM64", "64"), 16064},
+        {"under Wow6432Node", excel("HKCR64", "Wow6432Node\\CLSID\\{X}\\LocalServer32", "HKLM32", "32"),
+         16032},
+    };
+    for (const auto& c : cases)
+        for (const char* process : {"32", "64"}) {
+            DescribedWorkstation ws("bits windows=64 process=" + std::string(process) + "\n" + c.registry);
+            T_Precondition_Info info(ws);
+            EXPECT_EQ(info.excel.code, c.code) << c.name << ", " << process << "-bit process";
+            EXPECT_EQ(info.excel.mask, 1u << 10) << c.name << ", " << process << "-bit process";
+        }
+    // A 32-bit Windows has a single view.
+    DescribedWorkstation single("bits windows=32 process=32\n" +
+                                excel("HKCR", "CLSID\\{X}\\LocalServer32", "HKLM", "32"));
+    EXPECT_EQ(T_Precondition_Info(single).excel.code, 16032);
+}
+
 TEST(Survey, Excel2003GetsItsStartupFolderAfterAnInstallStep) {
     DescribedWorkstation ws(R"(
 reg HKCR "Excel.Application\CLSID" "" sz "{X}"

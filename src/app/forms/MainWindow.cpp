@@ -23,6 +23,7 @@
 #include "parts/EdlTreeView.h"
 #include "reading/XmlContainer.h"
 #include "standards/DataInfo.h"
+#include "thumbs/ThumbParts.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -93,6 +94,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), m_exRg(CreateExtRegis
     loadSettings();
     // Files remember the icon of their type from the medium they were found on.
     installIconIndexHook();
+    // The contents views cover their lists with card grids in thumbnail mode.
+    InstallThumbnailViews();
 
     // The window's own selection handlers come first, so the right view is visible before the part
     // forms hear of a selection.

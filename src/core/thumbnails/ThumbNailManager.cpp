@@ -86,6 +86,23 @@ const Bitmap* TThumbNailManager::GetThumbnail(const std::filesystem::path& path,
     }
     if (const TThumbNail* cached = m_thumbnails.Find(path))
         return &cached->Picture;
+    return Placeholder(MediaNo, height, width);
+}
+
+const Bitmap* TThumbNailManager::Cached(const std::filesystem::path& path) const {
+    const TThumbNail* cached = m_thumbnails.Find(path);
+    return cached ? &cached->Picture : nullptr;
+}
+
+const Bitmap* TThumbNailManager::StorePicture(const std::filesystem::path& path, Bitmap picture) {
+    if (const TThumbNail* cached = m_thumbnails.Find(path))
+        return &cached->Picture;
+    const Bitmap* stored = &m_thumbnails.Add(path, std::move(picture)).Picture;
+    m_listeners.Notify();
+    return stored;
+}
+
+const Bitmap* TThumbNailManager::Placeholder(int MediaNo, int height, int width) {
     if (const TDmyThumbNail* placeholder = m_placeholders.Find(MediaNo))
         return &placeholder->Picture;
     return &m_placeholders.Add(MediaNo, makePlaceholder(MediaNo, width, height, m_text.get())).Picture;

@@ -100,7 +100,16 @@ public:
     const Bitmap* GetThumbnail(const std::filesystem::path& path, int MediaNo, int height, int width,
                                bool found);
 
-    // A view's method to be called whenever a picture is about to be made.
+    // The cached picture of a path, or nullptr; never decodes. For views that decode elsewhere.
+    const Bitmap* Cached(const std::filesystem::path& path) const;
+    // Caches a picture made elsewhere (a background decode), then tells the registered views. A path
+    // that has a picture already keeps it. The bitmap lives as long as the manager.
+    const Bitmap* StorePicture(const std::filesystem::path& path, Bitmap picture);
+    // The placeholder for files of a medium that is not inserted (-1: unknown medium), made on first
+    // request at that size. Never touches the disc.
+    const Bitmap* Placeholder(int MediaNo, int height, int width);
+
+    // A view's method to be called whenever a picture is about to be made (or was stored).
     void AddListener(void* view, TNotifyList::Method method) { m_listeners.Add(view, method); }
     void RemoveListener(void* view, TNotifyList::Method method) { m_listeners.Remove(view, method); }
     template <auto Method, class View> void AddListener(View* view) {

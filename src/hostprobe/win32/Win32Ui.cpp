@@ -14,8 +14,6 @@ namespace hostprobe {
 
 namespace {
 
-const wchar_t* const kDialogClass = L"HostprobeDialog";
-const wchar_t* const kTableClass = L"HostprobeTable";
 const wchar_t* const kUiFont = L"ＭＳ Ｐゴシック";
 const wchar_t* const kFixedFont = L"ＭＳ ゴシック";
 
@@ -82,7 +80,13 @@ public:
         const int y = std::max<int>(area.top, area.top + (area.bottom - area.top - h) / 2);
         hwnd_ =
             CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kDialogClass, widen(caption).c_str(),
-                            style, x, y, w, h, ui.owner(), nullptr, GetModuleHandleW(nullptr), this);
+                            style, x, y, w, h, ui.owner(), nullptr, moduleInstance(), this);
+        if (!hwnd_) {
+            const auto error = GetLastError();
+            DeleteObject(font_);
+            throw UiError(format("the window \"%s\" could not be made (error %lu)", caption.c_str(),
+                                 static_cast<unsigned long>(error)));
+        }
     }
     virtual ~Window() {
         if (hwnd_)
@@ -97,14 +101,15 @@ public:
 
     HWND add(const wchar_t* cls, const std::wstring& text, DWORD style, int x, int y, int w, int h,
              int id = 0, HFONT font = nullptr) {
-        HWND c = CreateWindowExW(0, cls, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y, w, h, hwnd_,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
-                                 nullptr);
+        HWND c =
+            CreateWindowExW(0, cls, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y, w, h, hwnd_,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), moduleInstance(), nullptr);
         SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font ? font : font_), TRUE);
         return c;
     }
 
-    // Shows the window modally: its owner is disabled until `done` is set.
+    // Shows the window modally: its owner is disabled until `done` is set. Throws UiError when the window
+    // is gone before that (nobody can answer it any more).
     void runModal() {
         HWND owner = GetWindow(hwnd_, GW_OWNER);
         if (owner)
@@ -113,7 +118,13 @@ public:
         ShowWindow(hwnd_, SW_SHOW);
         SetForegroundWindow(hwnd_);
         MSG msg;
+        bool gone = false;
         while (!done_) {
+            if (!IsWindow(hwnd_)) {
+                gone = true;
+                hwnd_ = nullptr;
+                break;
+            }
             const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
             if (got <= 0) {
                 if (got == 0)
@@ -130,6 +141,8 @@ public:
             EnableWindow(owner, TRUE);
             SetActiveWindow(owner);
         }
+        if (gone)
+            throw UiError("a dialog was closed before it was answered");
         ShowWindow(hwnd_, SW_HIDE);
     }
 
@@ -146,6 +159,8 @@ private:
                 h, GWLP_USERDATA,
                 reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams));
         auto* self = reinterpret_cast<Window*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+        if (m == WM_NCDESTROY && self) // wakes a modal loop that waits for its window's messages
+            PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);
         LRESULT result = 0;
         if (self && self->handler && self->handler(m, w, l, result))
             return result;
@@ -271,23 +286,21 @@ LRESULT CALLBACK tableProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     return DefWindowProcW(h, m, w, l);
 }
 
+// Registered under this module, not the program's: another copy of the library (one loaded again at
+// another address) gets classes of its own. A class already there from an earlier dialog is kept.
 void Window::registerClasses() {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);
     WNDCLASSW wc{};
     wc.lpfnWndProc = proc;
-    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hInstance = moduleInstance();
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     wc.lpszClassName = kDialogClass;
     RegisterClassW(&wc);
     WNDCLASSW tc{};
     tc.lpfnWndProc = tableProc;
-    tc.hInstance = GetModuleHandleW(nullptr);
+    tc.hInstance = moduleInstance();
     tc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     tc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     tc.lpszClassName = kTableClass;
@@ -503,10 +516,11 @@ void Win32Ui::waitPumping(const std::function<bool()>& done, unsigned lookMs) {
 }
 
 void Win32Ui::pause(unsigned ms) {
-    const ULONGLONG end = GetTickCount64() + ms;
-    for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
+    // The 32-bit tick count (Windows XP has no other) wraps after 49 days; differences stay right.
+    const DWORD start = GetTickCount();
+    for (DWORD passed = 0; passed < ms; passed = GetTickCount() - start) {
         pumpMessages();
-        const auto left = DWORD(end - now);
+        const DWORD left = ms - passed;
         if (quit_)
             Sleep(left);
         else

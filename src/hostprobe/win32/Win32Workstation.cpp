@@ -42,10 +42,24 @@ HKEY rootOf(Hive h) {
     }
 }
 
+bool windows64() {
+    if (sizeof(void*) == 8)
+        return true;
+    // Looked up: Windows XP before its second service pack does not have it.
+    using IsWow64Fn = BOOL(WINAPI*)(HANDLE, PBOOL);
+    static const auto isWow64 = reinterpret_cast<IsWow64Fn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "IsWow64Process")));
+    BOOL wow64 = FALSE;
+    return isWow64 && isWow64(GetCurrentProcess(), &wow64) && wow64;
+}
+
 struct Key {
     HKEY h = nullptr;
     Key(Hive hive, RegView view, const std::string& path) {
-        const REGSAM sam = KEY_READ | (view == RegView::View64 ? KEY_WOW64_64KEY : 0);
+        // A 32-bit Windows has one view; Windows 2000 refuses the view flags.
+        REGSAM sam = KEY_READ;
+        if (view != RegView::Default && windows64())
+            sam |= view == RegView::View64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
         if (RegOpenKeyExW(rootOf(hive), widen(path).c_str(), 0, sam, &h) != ERROR_SUCCESS)
             h = nullptr;
     }
@@ -133,6 +147,18 @@ LRESULT CALLBACK plainWindowProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 
 } // namespace
+
+HINSTANCE moduleInstance() {
+    HMODULE self = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(reinterpret_cast<void*>(&moduleInstance)), &self);
+    return self;
+}
+
+void unregisterWindowClasses() {
+    for (const wchar_t* name : {kDialogClass, kTableClass, kOpenGlProbeClass})
+        UnregisterClassW(name, moduleInstance());
+}
 
 // Removable drives without a medium answer "not there" instead of asking the user.
 Win32Workstation::Win32Workstation() : previousErrorMode_(SetErrorMode(SEM_FAILCRITICALERRORS)) {}
@@ -324,10 +350,7 @@ bool Win32Workstation::is64BitProcess() const {
 }
 
 bool Win32Workstation::is64BitWindows() const {
-    if (is64BitProcess())
-        return true;
-    BOOL wow64 = FALSE;
-    return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+    return windows64();
 }
 
 std::string Win32Workstation::windowsFolder() const {
@@ -351,24 +374,20 @@ std::string Win32Workstation::commonFilesFolder() const {
 }
 
 std::string Win32Workstation::libraryFolder() const {
-    HMODULE self = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(reinterpret_cast<void*>(&widen)), &self);
     wchar_t path[MAX_PATH] = L"";
-    GetModuleFileNameW(self, path, MAX_PATH);
+    GetModuleFileNameW(moduleInstance(), path, MAX_PATH);
     return parentFolder(narrow(path));
 }
 
 std::optional<std::string> Win32Workstation::openGlVersion() const {
-    const wchar_t* cls = L"HostprobeOpenGlProbe";
     WNDCLASSW wc{};
     wc.style = CS_OWNDC;
     wc.lpfnWndProc = plainWindowProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = cls;
-    RegisterClassW(&wc);
-    HWND wnd = CreateWindowExW(0, cls, L"", WS_OVERLAPPEDWINDOW, 0, 0, 16, 16, nullptr, nullptr, wc.hInstance,
-                               nullptr);
+    wc.hInstance = moduleInstance();
+    wc.lpszClassName = kOpenGlProbeClass;
+    RegisterClassW(&wc); // already there from an earlier probe of this module: the same class
+    HWND wnd = CreateWindowExW(0, kOpenGlProbeClass, L"", WS_OVERLAPPEDWINDOW, 0, 0, 16, 16, nullptr, nullptr,
+                               wc.hInstance, nullptr);
     if (!wnd)
         return std::nullopt;
     std::optional<std::string> version;

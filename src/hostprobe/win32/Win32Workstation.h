@@ -2,10 +2,22 @@
 // The workstation as Windows reports it.
 #include "Workstation.h"
 
+#include <windows.h>
+
 namespace hostprobe {
 
 std::wstring widen(const std::string& utf8);
 std::string narrow(const std::wstring& wide);
+
+// The module this code is part of (the library, or a program that links it in): window classes are
+// registered under it, so that another copy of the library never meets them.
+HINSTANCE moduleInstance();
+// The window classes of this code, registered under moduleInstance().
+inline constexpr const wchar_t* kDialogClass = L"HostprobeDialog";
+inline constexpr const wchar_t* kTableClass = L"HostprobeTable";
+inline constexpr const wchar_t* kOpenGlProbeClass = L"HostprobeOpenGlProbe";
+// Removes them; for when the library is unloaded (Windows keeps a library's classes otherwise).
+void unregisterWindowClasses();
 
 class Win32Workstation : public Workstation {
 public:

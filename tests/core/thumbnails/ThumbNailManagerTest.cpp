@@ -118,6 +118,22 @@ TEST_F(ThumbNailCache, FilesNotOnTheMediumGiveTheirEarlierPictureOrThePlaceholde
     EXPECT_EQ(manager.Thumbnails().Count(), 1u);
 }
 
+TEST_F(ThumbNailCache, PicturesMadeElsewhereAreSharedWithoutDecodingAgain) {
+    const auto path = photo("P0000003.JPG");
+    const Bitmap* stored = manager.StorePicture(path, Bitmap(120, 85, Rgb{1, 2, 3}));
+    EXPECT_EQ(requests, 1); // told once the picture is there
+    EXPECT_EQ(manager.GetThumbnail(path, 1, 85, 120, true), stored);
+    EXPECT_EQ(manager.Cached(path), stored);
+    // A second background result for the same file keeps the first.
+    EXPECT_EQ(manager.StorePicture(path, Bitmap(120, 85)), stored);
+    EXPECT_EQ(stored->pixel(0, 0), (Rgb{1, 2, 3}));
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(manager.Cached(dir / "OTHER.JPG"), nullptr);
+    const Bitmap* placeholder = manager.Placeholder(4, 85, 120);
+    ASSERT_NE(manager.Placeholders().Find(4), nullptr);
+    EXPECT_EQ(placeholder, &manager.Placeholders().Find(4)->Picture);
+}
+
 TEST_F(ThumbNailCache, UnreadableFileGivesNoneAndIsTriedAgainLater) {
     const auto path = dir / "P0000002.JPG";
     testing::writeBytes(path, std::string("\xFF\xD8\xFF\xE0 this is not a photograph", 28));

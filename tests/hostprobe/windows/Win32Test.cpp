@@ -1,10 +1,13 @@
 // The library on Windows (run under Wine by scripts/test-windows): the real survey, the real dialogs
 // played by a DialogDriver, and every export called through LoadLibrary/GetProcAddress.
 //
+// The same tests run for the 64-bit build in a 64-bit Windows and for the 32-bit build in a 32-bit one.
+//
 // scripts/test-windows prepares the registry with `wine reg add` before the run (HOSTPROBE_PREPARED=1):
 // .NET 3.5 (3.5.30729.4926) and 4 with its language pack (4.8.04084); Excel.Application's server
-// "C:\Office16\EXCEL.EXE /automation" and its install root; the uninstall entry {HOSTPROBE-KEPT}.
-// The files the registry points at are put in place by the tests themselves.
+// "C:\Office16\EXCEL.EXE /automation" and its install root, in the 32-bit registry view only (as a
+// 32-bit Office registers on a 64-bit Windows). The files the registry points at are put in place by the
+// tests themselves.
 #include "DialogDriver.h"
 #include "HostprobeApi.h"
 #include "HostprobeCore.h"
@@ -31,11 +34,35 @@ std::string exeFolder() {
     return parentFolder(utf8(path));
 }
 
-std::string programFilesX86() {
-    wchar_t path[MAX_PATH] = L"";
-    SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILESX86, nullptr, SHGFP_TYPE_CURRENT, path);
-    return utf8(path);
+constexpr bool k64 = sizeof(void*) == 8;
+// The prepared Excel is the stand-in built with the tests, of their bitness.
+constexpr int kExcelCode = k64 ? 16064 : 16032;
+
+std::string programFiles() {
+    return Win32Workstation().programFilesFolder();
 }
+
+// A registry key of the machine in one view, removed again at the end of the test.
+class MachineKey {
+public:
+    MachineKey(const std::string& path, REGSAM view) : path_(wide(path)), view_(view) {
+        HKEY key = nullptr;
+        created_ = RegCreateKeyExW(HKEY_LOCAL_MACHINE, path_.c_str(), 0, nullptr, 0, KEY_WRITE | view_,
+                                   nullptr, &key, nullptr) == ERROR_SUCCESS;
+        if (created_)
+            RegCloseKey(key);
+    }
+    ~MachineKey() {
+        if (created_)
+            RegDeleteKeyExW(HKEY_LOCAL_MACHINE, path_.c_str(), view_, 0);
+    }
+    bool created() const { return created_; }
+
+private:
+    std::wstring path_;
+    REGSAM view_;
+    bool created_ = false;
+};
 
 void writeFile(const std::string& path, const std::string& bytes) {
     Win32Workstation().createFolder(parentFolder(path));
@@ -96,10 +123,15 @@ TEST_F(Win32Environment, RealSurvey) {
     ASSERT_TRUE(in.windows.record.ok);
     EXPECT_FALSE(in.windows.name.empty());
     EXPECT_EQ(in.windows.name, windowsName(in.windows.record));
-    EXPECT_TRUE(in.windows.is64);
+    EXPECT_EQ(in.windows.is64, k64);
     EXPECT_TRUE(ws.fileExists(in.wi.path)) << in.wi.path;
-    EXPECT_TRUE(iendsWith(in.os.system32Folder, "syswow64")) << in.os.system32Folder;
-    EXPECT_EQ(in.os.nativeSystemFolder, in.os.systemFolder); // a 64-bit process sees it directly
+    if (k64) {
+        EXPECT_TRUE(iendsWith(in.os.system32Folder, "syswow64")) << in.os.system32Folder;
+        EXPECT_EQ(in.os.nativeSystemFolder, in.os.systemFolder); // a 64-bit process sees it directly
+    } else {
+        EXPECT_EQ(in.os.system32Folder, in.os.systemFolder);
+        EXPECT_EQ(in.os.nativeSystemFolder, "");
+    }
     // OpenGL read or not, the export and the condition code agree with the survey.
     EXPECT_EQ(p.isMet('M'), in.glMajor > 0 || in.glMinor > 0);
     if (!prepared())
@@ -107,7 +139,8 @@ TEST_F(Win32Environment, RealSurvey) {
     EXPECT_EQ(in.dnfw.framework.text(), "3.5.30729.4926");
     EXPECT_EQ(in.dnfw.framework4.text(), "4.8.4084.0");
     EXPECT_TRUE(in.dnfw.framework4LanguagePack.installed);
-    EXPECT_EQ(in.excel.code, 16064);
+    // registered in the 32-bit view only, found by either library
+    EXPECT_EQ(in.excel.code, kExcelCode);
     EXPECT_EQ(in.excel.folder, "C:\\Office16");
     EXPECT_EQ(in.excel.mask, 1u << 10);
     EXPECT_EQ(p.failedCodes("2345KLA"), "");
@@ -125,7 +158,8 @@ TEST_F(Win32Environment, FilesFoldersAndVersions) {
     EXPECT_EQ(ws.fileVersion(pathJoin(t.path, "Sub\\テキスト.txt")), std::nullopt);
     EXPECT_EQ(ws.fileVersion(pathJoin(exeFolder(), "hostprobe_fake_installer.exe")),
               (FileVersion{5, 2, 0, 2}));
-    EXPECT_EQ(ws.exeKind(pathJoin(exeFolder(), "hostprobe_fake_installer.exe")), ExeKind::Bits64);
+    EXPECT_EQ(ws.exeKind(pathJoin(exeFolder(), "hostprobe_fake_installer.exe")),
+              k64 ? ExeKind::Bits64 : ExeKind::Bits32);
     EXPECT_EQ(ws.exeKind(pathJoin(t.path, "Sub\\テキスト.txt")), ExeKind::Unknown);
     EXPECT_TRUE(ws.removeTree(pathJoin(t.path, "Other")));
     EXPECT_FALSE(ws.folderExists(pathJoin(t.path, "Other")));
@@ -170,6 +204,18 @@ TEST_F(Win32Environment, RetryAfterClosingExcelInTheRealDialog) {
           "保 存", "印 刷", "継続する場合は、対応後「再試行」ボタンを押してください。"})
         EXPECT_TRUE(seen[0].has(text)) << text << "\n" << seen[0].all();
     EXPECT_FALSE(seen[0].has("OK\n")) << seen[0].all();
+}
+
+TEST_F(Win32Environment, DialogsWhoseWindowCannotBeMadeGiveUp) {
+    // An owner that is gone: no dialog can be made for it, and nobody could answer one.
+    HWND gone = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    DestroyWindow(gone);
+    Win32Ui ui(gone);
+    MessageDialog message;
+    message.lines = {"チェックが完了しました。"};
+    EXPECT_THROW(ui.message(message), UiError);
+    EXPECT_THROW(ui.envMenu({"ベルナス"}), UiError);
+    EXPECT_THROW(ui.openProgress(100), UiError);
 }
 
 // The exports, loaded by name as set-up programs load them.
@@ -234,7 +280,7 @@ TEST_F(Exports, AnswersWithoutDialogs) {
     EXPECT_EQ(fn<Silent>("YT_Env_Check")(nullptr, "", "B", "ベルナス;", 1), 0); // silent: no message
     if (!prepared())
         GTEST_SKIP() << "registry not prepared";
-    EXPECT_EQ(fn<Number>("YT_Excel_TypeEx")(), 16064);
+    EXPECT_EQ(fn<Number>("YT_Excel_TypeEx")(), kExcelCode);
     writeFile(pathJoin(empty.path, "Amberly.exe"), "");
     EXPECT_EQ(fn<ExcelCheck>("Qtr_Excel_Check")(nullptr, empty.path.c_str(), 0),
               -1); // Excel 2016 meets "234"
@@ -273,7 +319,7 @@ TEST_F(Exports, DialogsShownAndAnswered) {
              return 1;
          },
          1,
-         {"OSの種類 : Windows", "OSのプラットフォーム : 64bit"}},
+         {"OSの種類 : Windows", k64 ? "OSのプラットフォーム : 64bit" : "OSのプラットフォーム : 32bit"}},
     };
     for (const auto& c : cases) {
         DialogDriver driver(c.steps);
@@ -309,6 +355,15 @@ TEST_F(Exports, DialogsShownAndAnswered) {
     }
 }
 
+TEST_F(Exports, ADialogThatCannotBeShownFailsTheExport) {
+    HWND gone = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    DestroyWindow(gone);
+    HANDLE talis = CreateMutexW(nullptr, FALSE, L"Mw3DView_RunMutex");
+    const auto names = toSystem("タリス;");
+    EXPECT_EQ(fn<Check3>("Qtr_Precondition")(gone, "D", names.c_str()), 0);
+    CloseHandle(talis);
+}
+
 TEST_F(Exports, MenuModeFromEnvMenuFile) {
     TempFolder base;
     writeFile(pathJoin(base.path, "EnvMenu.dat"), toSystem("ベルナス\r\n0\r\n\r\nタリス\r\n0\r\n\r\n"));
@@ -331,14 +386,13 @@ TEST_F(Exports, MenuModeFromEnvMenuFile) {
 TEST_F(Exports, InstallersRunResurveyAndAbort) {
     // Three installers on a medium; each leaves what its test looks for, taking a moment.
     TempFolder base;
-    const auto bdeAdmin = pathJoin(programFilesX86(), "Common Files\\Borland Shared\\BDE\\bdeadmin.exe");
+    const auto bdeAdmin = pathJoin(programFiles(), "Common Files\\Borland Shared\\BDE\\bdeadmin.exe");
     addInstaller(base.path, "BDE\\bde.exe", "sleep 1500\ncopy " + bdeAdmin + "\n");
     addInstaller(base.path, "VSTO\\vstor_redist.exe",
                  "sleep 1500\nregsz SOFTWARE\\Microsoft\\VSTO Runtime Setup\\v4R|Version|10.0.60910\n");
-    addInstaller(
-        base.path, "VS\\2017CP\\vc_redist.x86.exe",
-        "sleep 1500\nregsz "
-        "SOFTWARE\\WOW6432Node\\Microsoft\\VisualStudio\\14.0\\VC\\Runtimes\\x86|Version|v14.20.27508.1\n");
+    addInstaller(base.path, "VS\\2017CP\\vc_redist.x86.exe",
+                 "sleep 1500\nregsz32 "
+                 "SOFTWARE\\Microsoft\\VisualStudio\\14.0\\VC\\Runtimes\\x86|Version|v14.20.27508.1\n");
     const auto names = toSystem("ベルナス;");
     const std::string progress = "環境設定プログラム - インストール状況 -";
 
@@ -385,15 +439,47 @@ TEST_F(Exports, InstallersRunResurveyAndAbort) {
 }
 
 TEST_F(Exports, OrphanedInstallerInformationIsRemoved) {
-    const auto root = pathJoin(programFilesX86(), "InstallShield Installation Information");
+    // One product listed in each uninstall view, one in neither: only the last one's folder goes.
+    const std::string uninstall = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+    MachineKey view32(uninstall + "{HOSTPROBE-KEPT32}", KEY_WOW64_32KEY);
+    MachineKey view64(uninstall + "{HOSTPROBE-KEPT64}", KEY_WOW64_64KEY);
+    ASSERT_TRUE(view32.created() && view64.created());
+    const auto root = pathJoin(programFiles(), "InstallShield Installation Information");
     writeFile(pathJoin(root, "{GONE}\\setup.ini"), "[Startup]\r\nInstallGuid={HOSTPROBE-GONE}\r\n");
     writeFile(pathJoin(root, "{GONE}\\Disk1\\data.cab"), "x");
-    writeFile(pathJoin(root, "{KEPT}\\setup.ini"), "[Startup]\r\nInstallGuid={HOSTPROBE-KEPT}\r\n");
+    writeFile(pathJoin(root, "{KEPT32}\\setup.ini"), "[Startup]\r\nInstallGuid={HOSTPROBE-KEPT32}\r\n");
+    writeFile(pathJoin(root, "{KEPT64}\\setup.ini"), "[Startup]\r\nInstallGuid={HOSTPROBE-KEPT64}\r\n");
     fn<void __stdcall()>("IS_UnInstallInfoClean")();
     Win32Workstation ws;
     EXPECT_FALSE(ws.folderExists(pathJoin(root, "{GONE}")));
-    if (prepared()) {
-        EXPECT_TRUE(ws.folderExists(pathJoin(root, "{KEPT}")));
-    }
-    ws.removeTree(pathJoin(root, "{KEPT}"));
+    EXPECT_TRUE(ws.folderExists(pathJoin(root, "{KEPT32}")));
+    EXPECT_TRUE(ws.folderExists(pathJoin(root, "{KEPT64}")));
+    ws.removeTree(pathJoin(root, "{KEPT32}"));
+    ws.removeTree(pathJoin(root, "{KEPT64}"));
+}
+
+TEST_F(Win32Environment, LibraryLoadedAgainAtAnotherAddressAnswersAsBefore) {
+    // In a program of its own: this one links the library's code in, whose window classes would stand in.
+    TempFolder t;
+    const auto report = pathJoin(t.path, "reload.txt");
+    const auto program = pathJoin(exeFolder(), "hostprobe_reload_check.exe");
+    auto line = wide("\"" + program + "\" \"" + report + "\"");
+    line.push_back(L'\0');
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(wide(program).c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               wide(exeFolder()).c_str(), &si, &pi))
+        << GetLastError();
+    CloseHandle(pi.hThread);
+    const bool ended = WaitForSingleObject(pi.hProcess, 90000) == WAIT_OBJECT_0;
+    if (!ended)
+        TerminateProcess(pi.hProcess, 99);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    const auto seen = readText(report);
+    EXPECT_TRUE(ended) << "did not end\n" << seen;
+    EXPECT_EQ(code, 0u) << seen;
+    EXPECT_NE(seen.find("ok: second load: Test_Message kind 5 shown and closed"), std::string::npos) << seen;
 }

@@ -1,7 +1,8 @@
 // A stand-in for a prerequisite's installer. It appends its command line to "<its path>.log" and does
 // what "<its path>.txt" says, one action a line:
 //   copy <path>                     copies itself there (it carries a version resource)
-//   regsz <key>|<name>|<value>      writes a string value in the machine hive
+//   regsz <key>|<name>|<value>      writes a string value in the machine hive (its own registry view)
+//   regsz32 <key>|<name>|<value>    the same in the 32-bit view, where 32-bit installers write
 //   sleep <ms>                      takes its time
 #include <windows.h>
 
@@ -67,11 +68,12 @@ int main() {
         if (verb == "copy") {
             makeFolders(widen(arg));
             CopyFileW(me.c_str(), widen(arg).c_str(), FALSE);
-        } else if (verb == "regsz") {
+        } else if (verb == "regsz" || verb == "regsz32") {
             const auto a = arg.find('|'), b = arg.find('|', a + 1);
+            const REGSAM view = verb == "regsz32" ? KEY_WOW64_32KEY : 0;
             HKEY key = nullptr;
-            if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, widen(arg.substr(0, a)).c_str(), 0, nullptr, 0, KEY_WRITE,
-                                nullptr, &key, nullptr) == ERROR_SUCCESS) {
+            if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, widen(arg.substr(0, a)).c_str(), 0, nullptr, 0,
+                                KEY_WRITE | view, nullptr, &key, nullptr) == ERROR_SUCCESS) {
                 const auto value = widen(arg.substr(b + 1));
                 RegSetValueExW(key, widen(arg.substr(a + 1, b - a - 1)).c_str(), 0, REG_SZ,
                                reinterpret_cast<const BYTE*>(value.c_str()),

@@ -1,0 +1,707 @@
+#include "thumbs/ThumbViews.h"
+
+#include "framework/Fonts.h"
+#include "framework/Messages.h"
+#include "framework/Shell.h"
+#include "framework/StateImages.h"
+#include "inspection/InspectData.h"
+#include "inspection/InspectRules.h"
+#include "inspection/SystemSettings.h"
+#include "thumbnails/GraphicFormats.h"
+#include "thumbnails/ThumbNailManager.h"
+#include "views/ContentsMakers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeDatabase>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace veritan {
+
+namespace {
+
+constexpr int kLargeIcon = 32; // the large system icon's side
+constexpr int kPaperSide = 50; // the picture of a document delivered on paper
+
+QImage wrap(const Bitmap* bitmap) {
+    if (!bitmap || bitmap->empty())
+        return {};
+    // Shares the cache's pixels: the image is drawn at once, while the cache is certainly alive.
+    return QImage(bitmap->data(), bitmap->width(), bitmap->height(), static_cast<qsizetype>(bitmap->stride()),
+                  QImage::Format_RGB888);
+}
+
+// A white square of the large-icon size with the icon of the file's type at its top-left.
+QImage fileIconPicture(const std::string& path) {
+    static QHash<QString, QImage> bySuffix;
+    const QString name = QString::fromStdString(path);
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    if (auto it = bySuffix.constFind(suffix); it != bySuffix.constEnd())
+        return *it;
+    // By the name alone: the medium may be slow or gone, and the type's icon is all that is needed.
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+    QIcon icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
+    if (icon.isNull())
+        icon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+    QImage picture(kLargeIcon, kLargeIcon, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter p(&picture);
+    icon.paint(&p, QRect(0, 0, kLargeIcon, kLargeIcon));
+    p.end();
+    bySuffix.insert(suffix, picture);
+    return picture;
+}
+
+// A white square with a sheet of paper on it.
+QImage paperPicture() {
+    static const QImage picture = [] {
+        QImage image(kPaperSide, kPaperSide, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QPolygon sheet({{10, 4}, {32, 4}, {41, 13}, {41, 46}, {10, 46}});
+        p.setPen(QPen(QColor(90, 90, 90), 1));
+        p.setBrush(QColor(250, 248, 235));
+        p.drawPolygon(sheet);
+        p.setBrush(QColor(220, 218, 200));
+        p.drawPolygon(QPolygon({{32, 4}, {32, 13}, {41, 13}}));
+        p.setPen(QColor(150, 150, 150));
+        for (int y = 18; y <= 40; y += 5)
+            p.drawLine(15, y, 36, y);
+        return image;
+    }();
+    return picture;
+}
+
+bool isPhotoOrTestFolder(const TEdlFolder* folder) {
+    return folder && (folder->Property.Attr == "PHOTO" || folder->Property.Attr == "TEST");
+}
+
+} // namespace
+
+TThumbCard makeCard(TCustomEntity* entity) {
+    TThumbCard card;
+    card.entity = entity;
+    const TEdlDocument* document = asDocument(entity);
+    card.invalid = document && document->IsInvalid();
+    card.caption = card.invalid ? QStringLiteral("無効な関連付け") : QString::fromStdString(entity->Name);
+    if (asFile(entity))
+        card.file = entity;
+    else if (document && !card.invalid && !document->Children.empty() && asFile(document->Children[0]))
+        card.file = document->Children[0];
+    if (const TEdlFile* file = asFile(card.file)) {
+        card.path = file->DeliveredFile->Path;
+        card.mediaNo = file->DeliveredFile->MediaNo;
+        card.found = file->DeliveredFile->Found;
+        card.state = file->InspectState();
+    }
+    const TEdlFolder* folder = FolderOf(entity);
+    card.attrIcon = !card.invalid && folder && !isPhotoOrTestFolder(folder) && !folder->Property.Name.empty();
+    if (card.path.empty() && document && document->PaperDelivered)
+        card.kind = TThumbCard::Paper;
+    else if (!card.found || card.path.empty())
+        card.kind = TThumbCard::Missing;
+    else if (!canPicture(card.path))
+        card.kind = TThumbCard::FileIcon;
+    else
+        card.kind = TThumbCard::Pending;
+    return card;
+}
+
+// ---- the cards -----------------------------------------------------------------------------------
+
+TThumbCardModel::TThumbCardModel(TThumbnailLoader& loader, QObject* parent)
+    : QAbstractListModel(parent), m_loader(loader) {
+    AddEntityFreedListener(this);
+    connect(&loader, &TThumbnailLoader::pictureStored, this,
+            [this](const QString& path) { pictureArrived(path, TThumbCard::Picture); });
+    connect(&loader, &TThumbnailLoader::pictureMissing, this,
+            [this](const QString& path) { pictureArrived(path, TThumbCard::Missing); });
+    connect(&loader, &TThumbnailLoader::pictureFailed, this,
+            [this](const QString& path) { pictureArrived(path, TThumbCard::FileIcon); });
+}
+
+TThumbCardModel::~TThumbCardModel() {
+    RemoveEntityFreedListener(this);
+    m_loader.forget(this);
+}
+
+void TThumbCardModel::setCards(std::vector<TThumbCard> cards) {
+    m_loader.forget(this);
+    beginResetModel();
+    m_cards = std::move(cards);
+    m_rowsOfPath.clear();
+    m_rowsOfEntity.clear();
+    for (int i = 0; i < count(); ++i) {
+        const TThumbCard& c = m_cards[static_cast<std::size_t>(i)];
+        if (!c.path.empty())
+            m_rowsOfPath[QString::fromStdString(c.path)].append(i);
+        m_rowsOfEntity[c.entity].append(i);
+        if (c.file && c.file != c.entity)
+            m_rowsOfEntity[c.file].append(i);
+    }
+    endResetModel();
+}
+
+int TThumbCardModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant TThumbCardModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= count())
+        return {};
+    const TThumbCard& c = card(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return c.caption;
+    case CardStateRole:
+        return c.state;
+    case CardAttrIconRole:
+        return c.attrIcon ? QVariant::fromValue(stateIcon(c.state)) : QVariant();
+    case CardPictureRole:
+        return picture(index.row());
+    default:
+        return {};
+    }
+}
+
+QImage TThumbCardModel::picture(int row) const {
+    auto& c = const_cast<TThumbCard&>(card(row));
+    TThumbNailManager* cache = manager();
+    switch (c.kind) {
+    case TThumbCard::Pending:
+    case TThumbCard::Requested:
+    case TThumbCard::Picture:
+        // Another view may have made it meanwhile: the cache is shared.
+        if (const Bitmap* cached = cache ? cache->Cached(c.path) : nullptr) {
+            c.kind = TThumbCard::Picture;
+            return wrap(cached);
+        }
+        if (c.kind == TThumbCard::Picture)
+            c.kind = TThumbCard::Pending; // the deliverable was read again
+        return {};
+    case TThumbCard::Missing:
+        if (!cache)
+            return {};
+        if (const Bitmap* cached = cache->Cached(c.path))
+            return wrap(cached);
+        return wrap(cache->Placeholder(c.mediaNo, TThumbnailLoader::kHeight, TThumbnailLoader::kWidth));
+    case TThumbCard::FileIcon:
+        return fileIconPicture(c.path);
+    case TThumbCard::Paper:
+        return paperPicture();
+    }
+    return {};
+}
+
+void TThumbCardModel::requestPictures(int first, int last, int before, int after) {
+    std::vector<TThumbJob> jobs;
+    TThumbNailManager* cache = manager();
+    const auto add = [&](int row) {
+        if (row < 0 || row >= count())
+            return;
+        TThumbCard& c = m_cards[static_cast<std::size_t>(row)];
+        if (c.kind != TThumbCard::Pending && c.kind != TThumbCard::Requested)
+            return;
+        if (cache && cache->Cached(c.path)) {
+            c.kind = TThumbCard::Picture;
+            return;
+        }
+        c.kind = TThumbCard::Requested;
+        jobs.push_back({c.path, c.mediaNo, c.found});
+    };
+    if (first >= 0) {
+        for (int i = first; i <= last; ++i)
+            add(i);
+        for (int i = last + 1; i <= after; ++i)
+            add(i);
+        for (int i = first - 1; i >= before; --i)
+            add(i);
+    }
+    // Cards asked for earlier but now far away go back to waiting: their decode is dropped.
+    m_loader.want(this, std::move(jobs), cache);
+}
+
+void TThumbCardModel::pictureArrived(const QString& path, TThumbCard::Kind kind) {
+    const auto it = m_rowsOfPath.constFind(path);
+    if (it == m_rowsOfPath.constEnd())
+        return;
+    for (int row : *it) {
+        TThumbCard& c = m_cards[static_cast<std::size_t>(row)];
+        if (c.kind == TThumbCard::Pending || c.kind == TThumbCard::Requested)
+            c.kind = kind;
+        const QModelIndex i = index(row);
+        Q_EMIT dataChanged(i, i, {CardPictureRole});
+    }
+}
+
+void TThumbCardModel::stateChanged(const TCustomEntity* entity) {
+    for (int row : rowsOf(entity)) {
+        TThumbCard& c = m_cards[static_cast<std::size_t>(row)];
+        if (c.file != entity)
+            continue;
+        c.state = entity->InspectState();
+        const QModelIndex i = index(row);
+        Q_EMIT dataChanged(i, i, {CardStateRole, CardAttrIconRole});
+    }
+}
+
+void TThumbCardModel::EntityFreed(TCustomEntity* entity) {
+    const auto it = m_rowsOfEntity.find(entity);
+    if (it == m_rowsOfEntity.end())
+        return;
+    // The card keeps what it showed but no longer refers to the freed entity.
+    for (int row : *it) {
+        TThumbCard& c = m_cards[static_cast<std::size_t>(row)];
+        if (c.entity == entity)
+            c.entity = nullptr;
+        if (c.file == entity)
+            c.file = nullptr;
+    }
+    m_rowsOfEntity.erase(it);
+}
+
+// ---- documents and files -------------------------------------------------------------------------
+
+TfrmThumbView::TfrmThumbView(QWidget* parent, TThumbnailLoader* loader)
+    : TfrmThumbNailView(parent), m_loader(loader ? *loader : TThumbnailLoader::instance()) {
+    setObjectName(QStringLiteral("frmThumbView"));
+    m_model = new TThumbCardModel(m_loader, this);
+    ListView()->setModel(m_model);
+
+    m_stxt = new QLabel(QStringLiteral("書類がありません。"), pnlListView());
+    m_stxt->setObjectName(QStringLiteral("stxt"));
+    m_stxt->setFont(uiFont(15));
+    m_stxt->move(12, 12);
+    m_stxt->adjustSize();
+    m_stxt->hide();
+
+    m_pmiOpen = popupMenu()->addAction(QStringLiteral("開く(&O)"));
+    m_pmiOpen->setObjectName(QStringLiteral("pmiOpen"));
+    connect(m_pmiOpen, &QAction::triggered, this, [this] { OpenSelected(); });
+    connect(ListView(), &QAbstractItemView::activated, this, [this] { OpenSelected(); });
+
+    connect(ListView(), &TThumbGridView::visibleRowsChanged, this, &TfrmThumbView::requestVisiblePictures);
+    connect(ListView()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected, const QItemSelection& deselected) {
+                if (m_suppressSelect)
+                    return;
+                for (const QModelIndex& i : deselected.indexes())
+                    itemSelected(i.row(), false);
+                for (const QModelIndex& i : selected.indexes())
+                    itemSelected(i.row(), true);
+            });
+    connect(ListView()->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid())
+                    ListView()->scrollTo(current);
+            });
+}
+
+TfrmThumbView::~TfrmThumbView() {
+    unregisterFromManager();
+}
+
+void TfrmThumbView::registerWithManager() {
+    TThumbNailManager* cache = m_loader.currentManager();
+    if (cache == m_registeredWith)
+        return;
+    unregisterFromManager();
+    if (cache)
+        cache->AddListener<&TfrmThumbView::pictureAboutToBeMade>(this);
+    m_registeredWith = cache;
+}
+
+void TfrmThumbView::unregisterFromManager() {
+    // Only while that cache is still the open deliverable's: an older one is gone with its data.
+    if (m_registeredWith && m_registeredWith == m_loader.currentManager())
+        m_registeredWith->RemoveView(this);
+    m_registeredWith = nullptr;
+}
+
+void TfrmThumbView::pictureAboutToBeMade() {
+    // Repaint once the application is idle: the picture is in the cache by then.
+    if (!pnlListView()->isVisible() || m_repaintPending)
+        return;
+    m_repaintPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_repaintPending = false;
+        ListView()->viewport()->update();
+    });
+}
+
+bool TfrmThumbView::acceptsEntity(const TCustomEntity* entity) const {
+    return asDocument(entity) || asFile(entity);
+}
+
+void TfrmThumbView::Fill(const std::vector<TCustomEntity*>& entities) {
+    const bool was = m_suppressSelect;
+    m_suppressSelect = true;
+    setUpdatesEnabled(false);
+    registerWithManager();
+    std::vector<TThumbCard> cards;
+    m_folder = entities.empty() || !entities.front() ? nullptr : FolderOf(entities.front());
+    cards.reserve(entities.size());
+    for (TCustomEntity* entity : entities)
+        if (entity && acceptsEntity(entity))
+            cards.push_back(makeCard(entity));
+    m_model->setCards(std::move(cards));
+    m_stxt->setVisible(m_model->count() == 0);
+    if (m_stxt->isVisible())
+        m_stxt->raise();
+    ListView()->selectionModel()->clear();
+    ListView()->Relayout(true);
+    setUpdatesEnabled(true);
+    m_suppressSelect = was;
+    requestVisiblePictures();
+}
+
+void TfrmThumbView::Clear() {
+    Fill({});
+    m_folder = nullptr;
+}
+
+void TfrmThumbView::requestVisiblePictures() {
+    if (!isVisible()) {
+        m_loader.forget(m_model);
+        return;
+    }
+    const auto [first, last] = ListView()->visibleRows();
+    const int perScreen = first < 0 ? 0 : last - first + 1;
+    m_model->requestPictures(first, last, first - perScreen * m_prefetchBefore, last + perScreen * m_prefetchAfter);
+}
+
+void TfrmThumbView::showEvent(QShowEvent* event) {
+    TfrmThumbNailView::showEvent(event);
+    QTimer::singleShot(0, this, &TfrmThumbView::requestVisiblePictures);
+}
+
+void TfrmThumbView::hideEvent(QHideEvent* event) {
+    TfrmThumbNailView::hideEvent(event);
+    m_loader.forget(m_model); // nothing is decoded for a view nobody sees
+}
+
+TCustomEntity* TfrmThumbView::selectedEntity() const {
+    const QModelIndexList rows = ListView()->selectionModel()->selectedIndexes();
+    return rows.isEmpty() ? nullptr : m_model->card(rows.first().row()).entity;
+}
+
+void TfrmThumbView::selectRow(int row) {
+    const bool was = m_suppressSelect;
+    m_suppressSelect = true;
+    if (row < 0 || row >= m_model->count()) {
+        ListView()->selectionModel()->clear();
+    } else {
+        const QModelIndex index = m_model->index(row);
+        ListView()->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        ListView()->scrollTo(index);
+    }
+    m_suppressSelect = was;
+}
+
+void TfrmThumbView::FocusList() {
+    if (pnlListView()->isVisible())
+        ListView()->setFocus();
+}
+
+void TfrmThumbView::itemSelected(int row, bool selected) {
+    Q_EMIT OnSelectItem(row, selected);
+}
+
+void TfrmThumbView::popupAboutToShow() {
+    const TCustomEntity* entity = selectedEntity();
+    m_pmiOpen->setEnabled(entity && !(asDocument(entity) && asDocument(entity)->IsInvalid()));
+}
+
+bool TfrmThumbView::OpenSelected() {
+    const QModelIndexList rows = ListView()->selectionModel()->selectedIndexes();
+    if (rows.isEmpty())
+        return false;
+    const TThumbCard& card = m_model->card(rows.first().row());
+    TEdlFile* file = asFile(card.file);
+    if (!file || card.invalid)
+        return false;
+    if (file->DeliveredFile->Exists()) {
+        const bool opened = openWithAssociatedProgram(this, QString::fromStdString(file->DeliveredFile->Path)) ==
+                            TOpenResult::Opened;
+        if (opened && card.entity)
+            AfterOpen(card.entity);
+        return opened;
+    }
+    showInformation(this, file->PaperDelivered
+                              ? QStringLiteral("紙による納品がされているため、ファイルを開くことはできません。")
+                              : QString::fromStdString(MissingFileMessage(file)));
+    return false;
+}
+
+// ---- inside a contents view ----------------------------------------------------------------------
+
+namespace {
+
+// Follows the folder or binder selected through the observer (not during a jump).
+class TModelChangeEventHandlerThumb : public TModelChangeEventHandler {
+public:
+    explicit TModelChangeEventHandlerThumb(TfrmContentsThumbView* view) : m_view(view) {}
+    void Changed(TModelObject*) override {
+        if (m_view)
+            m_view->folderOrBinderSelected();
+    }
+
+private:
+    QPointer<TfrmContentsThumbView> m_view;
+};
+
+// Follows jumps to a file or document found elsewhere.
+class TModelChangeEventHandlerThumbJump : public TModelChangeEventHandler {
+public:
+    explicit TModelChangeEventHandlerThumbJump(TfrmContentsThumbView* view) : m_view(view) {}
+    void Changed(TModelObject*) override {
+        if (m_view && EntityObserver().Jumping() && m_view->isShowing())
+            m_view->jumpSelected();
+    }
+
+private:
+    QPointer<TfrmContentsThumbView> m_view;
+};
+
+// Recolours the cards of a file whose state changed.
+class TInspectStateChangeEventHandlerCTV : public TModelChangeEventHandler {
+public:
+    explicit TInspectStateChangeEventHandlerCTV(TfrmContentsThumbView* view) : m_view(view) {}
+    void Changed(TModelObject* object) override {
+        auto* entity = dynamic_cast<TCustomEntity*>(object);
+        if (m_view && asFile(entity))
+            m_view->model()->stateChanged(entity);
+    }
+
+private:
+    QPointer<TfrmContentsThumbView> m_view;
+};
+
+} // namespace
+
+TfrmContentsThumbView::TfrmContentsThumbView(QWidget* parent, TThumbnailLoader* loader)
+    : TfrmThumbView(parent, loader) {
+    setObjectName(QStringLiteral("frmContentsThumbView"));
+    m_separator = popupMenu()->addSeparator();
+    const auto item = [this](const char* name, const QString& text, int tag, std::uint8_t state) {
+        QAction* action = popupMenu()->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setData(tag);
+        connect(action, &QAction::triggered, this, [this, state] { setStateFromPopup(state); });
+        return action;
+    };
+    m_pmiSuitable = item("pmiSuitable", QStringLiteral("「検査済」にする(&I)"), 0, isInspected);
+    m_pmiUnSuitable = item("pmiUnSuitable", QStringLiteral("「指摘あり」にする(&U)"), 1, isFinding);
+    m_pmiNone = item("pmiNone", QStringLiteral("「－」にする(&N)"), 2, isNotInspected);
+    m_stateHandler = std::make_unique<TInspectStateChangeEventHandlerCTV>(this);
+}
+
+TfrmContentsThumbView::~TfrmContentsThumbView() {
+    DetachStateHandler();
+}
+
+void TfrmContentsThumbView::formCreate() {
+    EntityObserver().AddFolderHandler(std::make_unique<TModelChangeEventHandlerThumb>(this));
+    EntityObserver().AddBinderHandler(std::make_unique<TModelChangeEventHandlerThumb>(this));
+}
+
+void TfrmContentsThumbView::formDestroy() {
+    setHostSelect({});
+    DetachStateHandler();
+}
+
+bool TfrmContentsThumbView::isShowing() const {
+    const QWidget* host = HostView(this, 2);
+    return host && host->isVisible() && parentWidget() && parentWidget()->isVisible() &&
+           pnlListView()->isVisible();
+}
+
+void TfrmContentsThumbView::AttachStateHandler(TCustomEntityNode& construction) {
+    if (m_attachedTo && m_attachedTo != &construction)
+        DetachStateHandler();
+    RegisterOnTree(construction, m_stateHandler.get());
+    m_attachedTo = &construction;
+}
+
+void TfrmContentsThumbView::DetachStateHandler() {
+    // Only a tree that is still alive: the previous deliverable's went away with its data.
+    if (m_attachedTo && HasInspectData() && m_attachedTo == &InspectData().ConstructionFolder())
+        UnregisterFromTree(*m_attachedTo, m_stateHandler.get());
+    m_attachedTo = nullptr;
+}
+
+void TfrmContentsThumbView::ReloadParts() {
+    m_attachedTo = nullptr; // the old tree is gone
+    AttachStateHandler(InspectData().ConstructionFolder());
+    Clear();
+}
+
+bool TfrmContentsThumbView::refillFromObserver() {
+    TEntityObserver& observer = EntityObserver();
+    TCustomEntityNode* node = observer.SelectedFolder();
+    if (!node)
+        node = observer.SelectedBinder();
+    if (!node)
+        return false;
+    std::vector<TCustomEntity*> entities;
+    entities.reserve(node->Children.Count());
+    for (const auto& child : node->Children)
+        entities.push_back(child.get());
+    const bool was = m_suppressSelect;
+    m_suppressSelect = true;
+    Fill(entities);
+    m_suppressSelect = was;
+    return true;
+}
+
+void TfrmContentsThumbView::folderOrBinderSelected() {
+    if (!isShowing() || EntityObserver().Jumping())
+        return;
+    QPointer<TfrmContentsThumbView> self(this);
+    TFocusEventHandler::instance().SetFocusTarget([self] { if (self) self->FocusList(); }, this);
+    TEntityObserver& observer = EntityObserver();
+    const TCustomEntityNode* node = observer.SelectedFolder();
+    if (!node)
+        node = observer.SelectedBinder();
+    if (!node || node->Children.empty())
+        return;
+    refillFromObserver();
+    const bool was = m_suppressSelect;
+    m_suppressSelect = true;
+    FocusList();
+    selectRow(model()->count() > 0 ? 0 : -1);
+    m_suppressSelect = was;
+}
+
+void TfrmContentsThumbView::showEvent(QShowEvent* event) {
+    if (!EntityObserver().Jumping()) {
+        refillFromObserver();
+        selectAfterShow();
+    }
+    TfrmThumbView::showEvent(event);
+}
+
+void TfrmContentsThumbView::SelectEntity(TCustomEntity* entity) {
+    int row = -1;
+    if (entity)
+        for (int i : model()->rowsOf(entity))
+            if (model()->card(i).entity == entity) {
+                row = i;
+                break;
+            }
+    if (row < 0 && model()->count() > 0)
+        row = 0;
+    selectRow(row);
+    FocusList();
+}
+
+void TfrmContentsThumbView::itemSelected(int row, bool selected) {
+    TfrmThumbView::itemSelected(row, selected);
+    TCustomEntity* entity = model()->card(row).entity;
+    if (selected) {
+        if (entity && m_hostSelect)
+            m_hostSelect(entity);
+        return;
+    }
+    // Deselected: nothing is chosen any more, here or in the host list.
+    if (!ListView()->selectionModel()->hasSelection()) {
+        EntityObserver().SelectDocument(nullptr);
+        EntityObserver().SelectFile(nullptr);
+        if (m_hostSelect)
+            m_hostSelect(nullptr);
+    }
+}
+
+void TfrmContentsThumbView::popupAboutToShow() {
+    TfrmThumbView::popupAboutToShow();
+    const bool any = ListView()->selectionModel()->hasSelection();
+    for (QAction* a : {m_pmiSuitable, m_pmiUnSuitable, m_pmiNone})
+        a->setEnabled(any);
+}
+
+void TfrmContentsThumbView::setStateFromPopup(std::uint8_t state) {
+    TCustomEntity* entity = selectedEntity();
+    if (!entity)
+        return;
+    // A file itself, or a document's first file; through the same rule as every other view.
+    if (asFile(entity) || asDocument(entity))
+        setStateByHand(entity, state);
+}
+
+// ---- the concrete views --------------------------------------------------------------------------
+
+void TfrmFilesThumbView::formCreate() {
+    TfrmContentsThumbView::formCreate();
+    EntityObserver().AddFileHandler(std::make_unique<TModelChangeEventHandlerThumbJump>(this));
+}
+
+void TfrmFilesThumbView::jumpSelected() {
+    refillFromObserver();
+    QPointer<TfrmContentsThumbView> self(this);
+    TFocusEventHandler::instance().SetFocusTarget([self] { if (self) self->FocusList(); }, this);
+    SelectEntity(EntityObserver().SelectedFile());
+}
+
+void TfrmFilesThumbView::selectAfterShow() {
+    if (TCustomEntity* file = EntityObserver().SelectedFile())
+        for (int i : model()->rowsOf(file))
+            if (model()->card(i).entity == file) {
+                selectRow(i);
+                break;
+            }
+}
+
+void TfrmFilesThumbView::AfterOpen(TCustomEntity* entity) {
+    markOpenedForViewing(entity, true, SystemSettings());
+}
+
+TfrmTestPicThumbView::TfrmTestPicThumbView(QWidget* parent, TThumbnailLoader* loader)
+    : TfrmFilesThumbView(parent, loader) {
+    setObjectName(QStringLiteral("frmTestPicThumbView"));
+    for (QAction* a : {m_separator, m_pmiSuitable, m_pmiUnSuitable, m_pmiNone})
+        a->setVisible(false);
+}
+
+bool TfrmTestPicThumbView::acceptsEntity(const TCustomEntity* entity) const {
+    return asFile(entity) && entity->Node && std::string_view(entity->Node.name()) == "試料供試体写真情報";
+}
+
+void TfrmDocThumbView::formCreate() {
+    TfrmContentsThumbView::formCreate();
+    EntityObserver().AddDocumentHandler(std::make_unique<TModelChangeEventHandlerThumbJump>(this));
+}
+
+void TfrmDocThumbView::jumpSelected() {
+    refillFromObserver();
+    QPointer<TfrmContentsThumbView> self(this);
+    TFocusEventHandler::instance().SetFocusTarget([self] { if (self) self->FocusList(); }, this);
+    SelectEntity(EntityObserver().SelectedDocument());
+}
+
+void TfrmDocThumbView::selectAfterShow() {
+    if (TCustomEntity* document = EntityObserver().SelectedDocument())
+        for (int i : model()->rowsOf(document))
+            if (model()->card(i).entity == document) {
+                selectRow(i);
+                break;
+            }
+}
+
+void TfrmDocThumbView::AfterOpen(TCustomEntity* entity) {
+    markOpenedForViewing(entity, true, SystemSettings());
+}
+
+} // namespace veritan

@@ -1,0 +1,246 @@
+#pragma once
+// The thumbnail views of documents and files: cards over the entities of a folder or binder, with their
+// pictures (decoded in the background, shared through the deliverable's cache), state strips and state
+// icons. The contents views host them over their lists and get the inspector's choice relayed back.
+
+#include "model/ChangeEvents.h"
+#include "model/EntityTree.h"
+#include "thumbs/ThumbNailView.h"
+#include "thumbs/ThumbnailLoader.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QImage>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QLabel;
+
+namespace veritan {
+
+class TThumbNailManager;
+
+// One card: what it shows, taken when the list is filled so that painting never reads the entity tree.
+struct TThumbCard {
+    TCustomEntity* entity = nullptr;     // the document, file or invalid document reference (null once freed)
+    TCustomEntity* file = nullptr;       // the card's file: the entity itself, or a document's first child
+    QString caption;
+    std::string path;                    // the file's path; empty when it has none
+    int mediaNo = -1;
+    bool found = false;
+    bool invalid = false;                // an invalid document reference
+    bool paper = false;                  // a document delivered on paper without a file
+    bool attrIcon = false;               // the state icon is drawn at the card's corner
+    std::uint8_t state = 0;              // the state of the card's file (0 when none)
+    enum Kind { Pending, Requested, Picture, Missing, FileIcon, Paper } kind = Pending;
+};
+
+// The card of an entity (a document, a file or an invalid document reference).
+TThumbCard makeCard(TCustomEntity* entity);
+
+// The cards of a view. Pictures come from the cache of the open deliverable; the cards that still need
+// one are handed to the loader, those in view first.
+class TThumbCardModel : public QAbstractListModel, private TEntityFreedListener {
+    Q_OBJECT
+public:
+    explicit TThumbCardModel(TThumbnailLoader& loader, QObject* parent = nullptr);
+    ~TThumbCardModel() override;
+
+    void setCards(std::vector<TThumbCard> cards);
+    void clear() { setCards({}); }
+    const TThumbCard& card(int row) const { return m_cards[static_cast<std::size_t>(row)]; }
+    int count() const { return static_cast<int>(m_cards.size()); }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    // The picture drawn on a card (none while it is still being decoded).
+    QImage picture(int row) const;
+    // Asks the loader for the pictures of rows first..last, then of the rows after them up to `after`
+    // and before them down to `before`, in that order; drops every earlier request of this model.
+    void requestPictures(int first, int last, int before, int after);
+    // The card of a file shows its file's current state.
+    void stateChanged(const TCustomEntity* entity);
+    // Rows whose entity or file is this one.
+    QList<int> rowsOf(const TCustomEntity* entity) const { return m_rowsOfEntity.value(entity); }
+    TThumbnailLoader& loader() const { return m_loader; }
+
+private:
+    void EntityFreed(TCustomEntity* entity) override;
+    void pictureArrived(const QString& path, TThumbCard::Kind kind);
+    TThumbNailManager* manager() const { return m_loader.currentManager(); }
+
+    TThumbnailLoader& m_loader;
+    std::vector<TThumbCard> m_cards;
+    QHash<QString, QList<int>> m_rowsOfPath;
+    QHash<const TCustomEntity*, QList<int>> m_rowsOfEntity;
+};
+
+// Cards for documents and files of a deliverable: pictures, icons, states, opening.
+class TfrmThumbView : public TfrmThumbNailView {
+    Q_OBJECT
+public:
+    explicit TfrmThumbView(QWidget* parent = nullptr, TThumbnailLoader* loader = nullptr);
+    ~TfrmThumbView() override;
+
+    // Rebuilds the cards for a list of entities (documents and files get a card, in order).
+    void Fill(const std::vector<TCustomEntity*>& entities);
+    // Removes every card.
+    void Clear();
+    // The picture drawn on a card.
+    QImage GetThumbnail(int row) const { return m_model->picture(row); }
+    // Opens the file of the selected card with its associated program; false when nothing was opened.
+    bool OpenSelected();
+    // Puts the keyboard focus into the grid when its panel is visible.
+    virtual void FocusList();
+
+    TThumbCardModel* model() const { return m_model; }
+    QLabel* stxt() const { return m_stxt; }
+    QAction* pmiOpen() const { return m_pmiOpen; }
+    // The entity of the selected card, or null.
+    TCustomEntity* selectedEntity() const;
+    // The nearest folder of the entities last shown.
+    TEdlFolder* folder() const { return m_folder; }
+    // Selects, focuses and shows card `row` (-1: deselects all), without selecting through the observer.
+    void selectRow(int row);
+
+    // Rows ahead of and behind the visible ones whose pictures are asked for too (in screens).
+    void setPrefetchScreens(int after, int before) {
+        m_prefetchAfter = after;
+        m_prefetchBefore = before;
+    }
+
+Q_SIGNALS:
+    // Every selection change of the grid unless the view itself is changing it.
+    void OnSelectItem(int row, bool selected);
+
+protected:
+    // Whether an entity of the list gets a card.
+    virtual bool acceptsEntity(const TCustomEntity* entity) const;
+    // After the selection of a card changed (not while the view changes it itself).
+    virtual void itemSelected(int row, bool selected);
+    // After a file was opened.
+    virtual void AfterOpen(TCustomEntity*) {}
+    void popupAboutToShow() override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+    bool m_suppressSelect = false; // set while the view fills or selects by itself
+
+private:
+    void requestVisiblePictures();
+    void pictureAboutToBeMade();
+    void registerWithManager();
+    void unregisterFromManager();
+
+    TThumbnailLoader& m_loader;
+    TThumbCardModel* m_model = nullptr;
+    QLabel* m_stxt = nullptr;
+    QAction* m_pmiOpen = nullptr;
+    TEdlFolder* m_folder = nullptr;
+    TThumbNailManager* m_registeredWith = nullptr;
+    bool m_repaintPending = false;
+    int m_prefetchAfter = 2;
+    int m_prefetchBefore = 1;
+};
+
+// A thumbnail view inside a contents view: follows the folder and binder selected through the
+// observer, relays the inspector's choice to its host list and sets states from its popup.
+class TfrmContentsThumbView : public TfrmThumbView {
+    Q_OBJECT
+public:
+    // Selects an entity in the host list (null: deselects).
+    using HostSelect = std::function<void(TCustomEntity*)>;
+
+    explicit TfrmContentsThumbView(QWidget* parent = nullptr, TThumbnailLoader* loader = nullptr);
+    ~TfrmContentsThumbView() override;
+
+    void formCreate() override;
+    void formDestroy() override;
+
+    void setHostSelect(HostSelect select) { m_hostSelect = std::move(select); }
+
+    // Selects, focuses and shows the card of the entity, or the first card when it has none.
+    void SelectEntity(TCustomEntity* entity);
+    // After a deliverable was read: follows the state changes of the new tree and empties the list.
+    void ReloadParts();
+    // Registers the state handler on the construction (idempotent) / takes it off again.
+    void AttachStateHandler(TCustomEntityNode& construction);
+    void DetachStateHandler();
+
+    // Whether the view is in sight: its host view, its panel and its list are visible.
+    bool isShowing() const;
+
+    QAction* pmiSuitable() const { return m_pmiSuitable; }
+    QAction* pmiUnSuitable() const { return m_pmiUnSuitable; }
+    QAction* pmiNone() const { return m_pmiNone; }
+
+    // Reactions to the observer (called by the handlers).
+    void folderOrBinderSelected();
+    virtual void jumpSelected() {}
+
+protected:
+    void itemSelected(int row, bool selected) override;
+    void popupAboutToShow() override;
+    void showEvent(QShowEvent* event) override;
+    // The card to select after the view was shown (the observer's selection of its kind).
+    virtual void selectAfterShow() {}
+    // Fills from the children of the observer's folder, else of its binder; false when neither is set.
+    bool refillFromObserver();
+    void setStateFromPopup(std::uint8_t state);
+
+private:
+    HostSelect m_hostSelect;
+    QAction* m_pmiSuitable = nullptr;
+    QAction* m_pmiUnSuitable = nullptr;
+    QAction* m_pmiNone = nullptr;
+    QAction* m_separator = nullptr;
+    std::unique_ptr<TModelChangeEventHandler> m_stateHandler;
+    TCustomEntityNode* m_attachedTo = nullptr;
+
+    friend class TfrmTestPicThumbView;
+};
+
+// Files of a folder or binder; also follows jumps to files.
+class TfrmFilesThumbView : public TfrmContentsThumbView {
+    Q_OBJECT
+public:
+    using TfrmContentsThumbView::TfrmContentsThumbView;
+    void formCreate() override;
+    void jumpSelected() override;
+
+protected:
+    void selectAfterShow() override;
+    void AfterOpen(TCustomEntity* entity) override;
+};
+
+// Specimen photographs of a test folder.
+class TfrmTestPicThumbView : public TfrmFilesThumbView {
+    Q_OBJECT
+public:
+    explicit TfrmTestPicThumbView(QWidget* parent = nullptr, TThumbnailLoader* loader = nullptr);
+    void FocusList() override {}
+
+protected:
+    bool acceptsEntity(const TCustomEntity* entity) const override;
+    void AfterOpen(TCustomEntity*) override {}
+};
+
+// Documents of a folder or binder; also follows jumps to documents.
+class TfrmDocThumbView : public TfrmContentsThumbView {
+    Q_OBJECT
+public:
+    using TfrmContentsThumbView::TfrmContentsThumbView;
+    void formCreate() override;
+    void jumpSelected() override;
+
+protected:
+    void selectAfterShow() override;
+    void AfterOpen(TCustomEntity* entity) override;
+};
+
+} // namespace veritan

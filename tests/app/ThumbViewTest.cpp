@@ -1,0 +1,412 @@
+// The thumbnail views over a small tree built in code, hosted by a plain list that stands in for the
+// contents view: card geometry, pictures decoded in the background, the placeholder of a missing file,
+// state strips and icons, the selection relayed to the host, the state popup, opening, and the wait
+// window of the one-picture path.
+
+#include "TestSupport.h"
+
+#include "framework/Shell.h"
+#include "inspection/InspectData.h"
+#include "inspection/SystemSettings.h"
+#include "model/ChangeEvents.h"
+#include "model/EntityTree.h"
+#include "parts/EdlTreeView.h"
+#include "support/ReadingFixture.h"
+#include "thumbs/ThumbViews.h"
+#include "thumbs/WaitAnimation.h"
+#include "views/ContentsMakers.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QScrollBar>
+#include <QStringListModel>
+#include <QApplication>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace veritan;
+using namespace veritan::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kSamplePhoto = fs::path(VERITAN_SOURCE_DIR) / "samples/construction/PHOTO/PIC/P0000001.JPG";
+
+template <class T> T& add(TCustomEntityNode& parent, const std::string& name) {
+    auto entity = std::make_unique<T>();
+    entity->Name = name;
+    T& ref = *entity;
+    parent.AddChild(std::move(entity));
+    return ref;
+}
+
+TEdlFile& file(TCustomEntityNode& parent, const std::string& name, const fs::path& path, int mediaNo, bool found) {
+    auto& f = add<TEdlFile>(parent, name);
+    f.DeliveredFile->Path = path.string();
+    f.DeliveredFile->MediaNo = mediaNo;
+    f.DeliveredFile->Found = found;
+    return f;
+}
+
+// The contents view's part as far as the thumbnails need it: a list of the same entities whose
+// selection goes to the observer, and the panel the thumbnail view covers.
+class HostList : public TForm {
+public:
+    HostList() {
+        auto* layout = new QHBoxLayout(this);
+        list = new QListWidget(this);
+        pnlThumb = new QWidget(this);
+        layout->addWidget(list);
+        layout->addWidget(pnlThumb, 1);
+        QObject::connect(list, &QListWidget::currentRowChanged, list, [this](int row) {
+            TCustomEntity* e = row >= 0 && row < static_cast<int>(shown.size()) ? shown[row] : nullptr;
+            if (asDocument(e))
+                EntityObserver().SelectDocument(asDocument(e));
+            else
+                EntityObserver().SelectFile(e);
+        });
+    }
+    void fill(TCustomEntityNode& node) {
+        list->clear();
+        shown.clear();
+        for (const auto& child : node.Children) {
+            shown.push_back(child.get());
+            list->addItem(QString::fromStdString(child->Name));
+        }
+    }
+    // The select-entity operation handed to the thumbnail view.
+    void select(TCustomEntity* entity) {
+        relayed.push_back(entity);
+        const auto it = std::find(shown.begin(), shown.end(), entity);
+        list->setCurrentRow(it == shown.end() ? -1 : static_cast<int>(it - shown.begin()));
+    }
+    QListWidget* list = nullptr;
+    QWidget* pnlThumb = nullptr;
+    std::vector<TCustomEntity*> shown;
+    std::vector<TCustomEntity*> relayed;
+};
+
+class ThumbViewTest : public ::testing::Test {
+protected:
+    ThumbViewTest() {
+        FreeEntityObserver();
+        DiscardInspectData();
+        TConstructionFolder& root = InspectData().ConstructionFolder();
+        root.JPNName = "工事";
+        others = &add<TEdlFolder>(root, "OTHRS");
+        others->Property.Name = "OTHRS";
+        others->Property.Attr = "OTHRS";
+        fs::copy_file(kSamplePhoto, temp.path() / "P1.JPG");
+        fs::copy_file(kSamplePhoto, temp.path() / "P2.JPG");
+        std::ofstream(temp.path() / "R.PDF") << "%PDF-1.4\n";
+        photo = &file(*others, "写真ファイル名がとても長い現場写真一号.JPG", temp.path() / "P1.JPG", 1, true);
+        missing = &file(*others, "P9.JPG", temp.path() / "P9.JPG", 2, false);
+        pdf = &file(*others, "R.PDF", temp.path() / "R.PDF", 1, true);
+        second = &file(*others, "P2.JPG", temp.path() / "P2.JPG", 1, true);
+
+        meet = &add<TEdlFolder>(root, "MEET");
+        meet->Property.Name = "MEET";
+        meet->Property.Attr = "MEET";
+        for (const char* n : {"1", "2"}) {
+            auto& doc = add<TEdlDocument>(*meet, n);
+            file(doc, std::string("M") + n + ".JPG", temp.path() / "P1.JPG", 1, true);
+        }
+        auto& paper = add<TEdlDocument>(*meet, "3");
+        paper.PaperDelivered = true;
+    }
+    ~ThumbViewTest() override {
+        setUrlOpener({});
+        if (view)
+            ReleasePartForm(view);
+        delete host;
+        FreeEntityObserver();
+        DiscardInspectData();
+    }
+
+    template <class View> View* makeView(TCustomEntityNode& node) {
+        host = new HostList;
+        host->resize(900, 500);
+        host->fill(node);
+        auto* v = EmbedPartForm<View>(host->pnlThumb);
+        v->setHostSelect([h = host](TCustomEntity* e) { h->select(e); });
+        v->AttachStateHandler(InspectData().ConstructionFolder());
+        view = v;
+        host->show();
+        v->show();
+        processEvents();
+        return v;
+    }
+    // Waits (without any time limit of its own beyond QTRY's) until no card waits for its picture.
+    void waitForPictures() {
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (int i = 0; i < view->model()->count(); ++i) {
+                    const auto kind = view->model()->card(i).kind;
+                    if (kind == TThumbCard::Pending || kind == TThumbCard::Requested)
+                        return false;
+                }
+                return true;
+            }(),
+            20000);
+    }
+    QPoint cardCentre(int row) const { return view->ListView()->visualRect(view->model()->index(row)).center(); }
+
+    readtest::TempFolder temp;
+    MemorySettings settings;
+    MessageRecorder messages;
+    TEdlFolder* others = nullptr;
+    TEdlFolder* meet = nullptr;
+    TEdlFile *photo = nullptr, *missing = nullptr, *pdf = nullptr, *second = nullptr;
+    HostList* host = nullptr;
+    TfrmContentsThumbView* view = nullptr;
+};
+
+TEST(ThumbGridGeometry, CardRectanglesAndColumnsFollowTheListWidth) {
+    TThumbGridView grid;
+    grid.shape.E = 15;
+    grid.show();
+    EXPECT_EQ(grid.shape.W(), 141);
+    EXPECT_EQ(grid.shape.H(), 168);
+    EXPECT_EQ(grid.shape.rect(3), QRect(8, 8, 120, 120));
+    EXPECT_EQ(grid.shape.rect(4), QRect(0, 136, 136, 4));
+    EXPECT_EQ(grid.shape.rect(6), QRect(8, 144, 120, 15));
+
+    const struct {
+        int width, height, count, columns;
+    } cases[] = {
+        {596, 2000, 8, 4},  // every row fits: no room kept for the scroll bar
+        {150, 2000, 3, 1},  // never fewer than one
+        {900, 1000, 6, 6},  // one row
+        {596, 400, 40, 3},  // rows overflow: the scroll bar's width is taken off
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " with " << c.count);
+        QStringList names;
+        for (int i = 0; i < c.count; ++i)
+            names << QString::number(i);
+        QStringListModel model(names);
+        grid.setModel(&model);
+        grid.resize(c.width, c.height);
+        grid.Relayout(true);
+        EXPECT_EQ(grid.computeColumns(), c.columns);
+    }
+    QStringListModel five(QStringList{"a", "b", "c", "d", "e"});
+    grid.setModel(&five);
+    grid.resize(596, 2000);
+    grid.Relayout(true);
+    EXPECT_EQ(grid.cardRect(4).topLeft(), QPoint(13, TLVItemShape::G + grid.shape.H()));
+    EXPECT_EQ(grid.cardRect(1).topLeft(), QPoint(13 + 149, 0));
+}
+
+TEST_F(ThumbViewTest, CardsShowPicturesPlaceholdersIconsAndPaper) {
+    makeView<TfrmFilesThumbView>(*others);
+    view->Fill({others->Children[0], others->Children[1], others->Children[2], others->Children[3]});
+    waitForPictures();
+    const QImage picture = view->GetThumbnail(0);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(120, 85));
+    EXPECT_NE(picture.pixel(60, 42), qRgb(255, 255, 255)); // the photograph, not an empty box
+    // The second card of the same picture kind shares the cache: decoded once per file.
+    EXPECT_NE(InspectData().ThumbNailManager().Cached(second->DeliveredFile->Path), nullptr);
+
+    const QImage placeholder = view->GetThumbnail(1);
+    const Bitmap* disc2 = InspectData().ThumbNailManager().Placeholders().Find(2) ? &InspectData().ThumbNailManager().Placeholders().Find(2)->Picture : nullptr;
+    ASSERT_NE(disc2, nullptr);
+    EXPECT_EQ(placeholder.constBits(), disc2->data());
+    EXPECT_EQ(view->GetThumbnail(2).size(), QSize(32, 32)); // the type's icon on white
+
+    view->Fill({meet->Children[0], meet->Children[2]});
+    waitForPictures();
+    EXPECT_EQ(view->GetThumbnail(0).size(), QSize(120, 85)); // a document shows its first file
+    EXPECT_EQ(view->GetThumbnail(1).size(), QSize(50, 50));  // delivered on paper
+    EXPECT_FALSE(view->stxt()->isVisible());
+    view->Fill({});
+    EXPECT_TRUE(view->stxt()->isVisible());
+    EXPECT_EQ(view->stxt()->text(), QStringLiteral("書類がありません。"));
+}
+
+TEST_F(ThumbViewTest, StateStripsAndIconsFollowTheFilesState) {
+    makeView<TfrmFilesThumbView>(*others);
+    EntityObserver().SelectFolder(others);
+    processEvents();
+    ASSERT_EQ(view->model()->count(), 4);
+    second->SetInspectState(isFinding);
+    processEvents();
+    const auto state = [&](int row) { return view->model()->index(row).data(CardStateRole).toInt(); };
+    EXPECT_EQ(state(3), 2);
+    EXPECT_EQ(state(0), 0); // only the cards of that file
+    EXPECT_FALSE(view->model()->index(3).data(CardAttrIconRole).value<QIcon>().isNull());
+
+    // The strip: red at its ends, the light colour in its middle.
+    const QImage shot = view->ListView()->viewport()->grab().toImage();
+    const QRect card = view->ListView()->visualRect(view->model()->index(3));
+    const QRect strip = view->ListView()->shape.rect(4).translated(card.topLeft());
+    const QColor middle = shot.pixelColor(strip.center());
+    EXPECT_GT(middle.red(), 240);
+    EXPECT_GT(middle.green(), 190);
+    const QColor end = shot.pixelColor(strip.left() + 1, strip.center().y());
+    EXPECT_GT(end.red(), 240);
+    EXPECT_LT(end.green(), 30);
+
+    // In a photo folder the strip stays but the corner icon goes.
+    others->Property.Attr = "PHOTO";
+    view->Fill({second});
+    EXPECT_TRUE(view->model()->index(0).data(CardAttrIconRole).value<QIcon>().isNull());
+    EXPECT_EQ(view->model()->index(0).data(CardStateRole).toInt(), 2);
+}
+
+TEST_F(ThumbViewTest, SelectionIsRelayedToTheHostAndDeselectionClearsTheObserver) {
+    makeView<TfrmFilesThumbView>(*others);
+    EntityObserver().SelectFolder(others);
+    processEvents();
+    ASSERT_EQ(view->model()->count(), 4);
+    EXPECT_TRUE(host->relayed.empty()); // the view's own first selection is not relayed
+
+    QTest::mouseClick(view->ListView()->viewport(), Qt::LeftButton, {}, cardCentre(2));
+    ASSERT_FALSE(host->relayed.empty());
+    EXPECT_EQ(host->relayed.back(), pdf);
+    EXPECT_EQ(EntityObserver().SelectedFile(), pdf); // through the host list's own select event
+
+    view->ListView()->selectionModel()->clearSelection();
+    EXPECT_EQ(host->relayed.back(), nullptr);
+    EXPECT_EQ(EntityObserver().SelectedFile(), nullptr);
+    EXPECT_EQ(EntityObserver().SelectedDocument(), nullptr);
+
+    // A jump to a file selects its card.
+    EntityObserver().JumpToEntity(second);
+    processEvents();
+    EXPECT_EQ(view->selectedEntity(), second);
+}
+
+TEST_F(ThumbViewTest, StateFromThePopupReachesTheTreeCounts) {
+    auto* treePanel = new QWidget;
+    auto* tree = EmbedPartForm<TfrmEdlTreeView>(treePanel);
+    tree->SetConstructionFolder(&InspectData().ConstructionFolder());
+    tree->AttachStateHandler();
+    makeView<TfrmDocThumbView>(*meet);
+    EntityObserver().SelectFolder(meet);
+    processEvents();
+    ASSERT_EQ(view->model()->count(), 3);
+
+    const struct {
+        QAction* item;
+        int row;
+        std::uint8_t state;
+        const char* count;
+    } cases[] = {
+        {view->pmiUnSuitable(), 1, isFinding, "1"},
+        {view->pmiSuitable(), 1, isInspected, "0"},
+        {view->pmiUnSuitable(), 0, isFinding, "1"},
+        {view->pmiNone(), 0, isNotInspected, "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item->text().toStdString());
+        QTest::mousePress(view->ListView()->viewport(), Qt::RightButton, {}, cardCentre(c.row));
+        EXPECT_EQ(view->ListView()->currentIndex().row(), c.row);
+        Q_EMIT view->ListView()->customContextMenuRequested(cardCentre(c.row));
+        EXPECT_TRUE(c.item->isEnabled());
+        view->popupMenu()->hide();
+        c.item->trigger();
+        TCustomEntity* carrier = asNode(meet->Children[static_cast<std::size_t>(c.row)])->Children[0];
+        EXPECT_EQ(carrier->InspectState(), c.state);
+        EXPECT_EQ(view->model()->index(c.row).data(CardStateRole).toInt(), c.state);
+        EXPECT_EQ(tree->FindNode(meet)->text(TfrmEdlTreeView::colUnSuitCount), QString::fromLatin1(c.count));
+    }
+    // The paper document has no file: no state, nothing to open.
+    QTest::mousePress(view->ListView()->viewport(), Qt::RightButton, {}, cardCentre(2));
+    view->pmiUnSuitable()->trigger();
+    EXPECT_EQ(meet->Children[2]->InspectState(), isNotInspected);
+    tree->DetachStateHandler();
+    ReleasePartForm(tree);
+    delete treePanel;
+}
+
+TEST_F(ThumbViewTest, OpeningHandsTheFileOverOrSaysWhyNot) {
+    QList<QUrl> opened;
+    setUrlOpener([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    SystemSettings().ExcecInspectState = true;
+    makeView<TfrmFilesThumbView>(*others);
+    EntityObserver().SelectFolder(others);
+    processEvents();
+
+    QTest::mouseClick(view->ListView()->viewport(), Qt::LeftButton, {}, cardCentre(0));
+    QTest::keyClick(view->ListView(), Qt::Key_Return);
+    ASSERT_EQ(opened.size(), 1) << messages.texts().join(QStringLiteral(" | "));
+    EXPECT_EQ(fs::path(opened[0].toLocalFile().toStdString()), fs::path(photo->DeliveredFile->Path));
+    EXPECT_EQ(photo->InspectState(), isInspected); // opened for viewing
+
+    view->selectRow(1);
+    EXPECT_FALSE(view->OpenSelected());
+    EXPECT_EQ(messages.last(), QString::fromStdString(MissingFileMessage(missing)));
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("2番目のメディアを挿入してください。")));
+    EXPECT_EQ(missing->InspectState(), isNotInspected);
+    missing->PaperDelivered = true;
+    EXPECT_FALSE(view->OpenSelected());
+    EXPECT_EQ(messages.last(), QStringLiteral("紙による納品がされているため、ファイルを開くことはできません。"));
+    EXPECT_EQ(opened.size(), 1);
+}
+
+TEST_F(ThumbViewTest, FarAwayCardsAreNotDecoded) {
+    TThumbnailLoader loader(2);
+    loader.setPaused(true);
+    host = new HostList;
+    auto* v = EmbedPartForm<TfrmFilesThumbView>(host->pnlThumb, nullptr, &loader);
+    view = v;
+    host->resize(500, 300);
+    host->show();
+    v->show();
+    std::vector<TCustomEntity*> many;
+    for (int i = 0; i < 200; ++i)
+        many.push_back(&file(*others, "F" + std::to_string(i) + ".JPG", temp.path() / "P1.JPG", 1, true));
+    // Distinct paths, so every card is its own job.
+    for (int i = 0; i < 200; ++i)
+        asFile(many[i])->DeliveredFile->Path = (temp.path() / ("F" + std::to_string(i) + ".JPG")).string();
+    v->setPrefetchScreens(0, 0);
+    v->Fill(many);
+    processEvents();
+    const auto [first, last] = v->ListView()->visibleRows();
+    ASSERT_EQ(first, 0);
+    EXPECT_EQ(loader.pendingCount(), static_cast<std::size_t>(last + 1)); // only what is in view
+    v->ListView()->verticalScrollBar()->setValue(v->ListView()->verticalScrollBar()->maximum());
+    processEvents();
+    const auto [first2, last2] = v->ListView()->visibleRows();
+    EXPECT_EQ(last2, 199);
+    EXPECT_EQ(loader.pendingCount(), static_cast<std::size_t>(last2 - first2 + 1)); // the top ones dropped
+    v->hide();
+    EXPECT_EQ(loader.pendingCount(), 0u);
+    ReleasePartForm(v);
+    view = nullptr;
+}
+
+TEST_F(ThumbViewTest, OnePicturePathShowsTheWaitWindowOnlyWhileDecoding) {
+    const int before = TfrmWaitAnimation::shownCount();
+    const QImage picture = singlePicture(photo);
+    EXPECT_EQ(picture.size(), QSize(120, 85));
+    EXPECT_EQ(TfrmWaitAnimation::shownCount(), before + 1);
+    EXPECT_EQ(TfrmWaitAnimation::lastText(), QStringLiteral("サムネイル作成中..."));
+    EXPECT_EQ(TfrmWaitAnimation::current(), nullptr); // closed again
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    singlePicture(photo); // cached: no wait
+    singlePicture(missing); // placeholder: nothing to decode
+    EXPECT_EQ(TfrmWaitAnimation::shownCount(), before + 1);
+
+    ShowWait(QStringLiteral("検索中..."));
+    ASSERT_NE(TfrmWaitAnimation::current(), nullptr);
+    EXPECT_EQ(TfrmWaitAnimation::current()->lblMsg()->text(), QStringLiteral("検索中..."));
+    EXPECT_GE(TfrmWaitAnimation::current()->width(), 352);
+    HideWait();
+    processEvents();
+    EXPECT_EQ(TfrmWaitAnimation::current(), nullptr);
+}
+
+} // namespace
