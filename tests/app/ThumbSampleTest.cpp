@@ -7,16 +7,16 @@
 #include "base/ProgramFolders.h"
 #include "dialogs/SetUpMedia.h"
 #include "forms/MainWindow.h"
-#include "parts/ContentsViews.h"
-#include "parts/EdlTreeView.h"
-#include "views/ListViews.h"
 #include "inspection/InspectData.h"
 #include "model/ChangeEvents.h"
+#include "parts/ContentsViews.h"
+#include "parts/EdlTreeView.h"
 #include "reading/ReadSequence.h"
 #include "reading/SetUpRules.h"
 #include "standards/OwnerData.h"
 #include "support/ReadingFixture.h"
 #include "thumbs/ThumbViews.h"
+#include "views/ListViews.h"
 
 #include <QDir>
 #include <QFileInfo>

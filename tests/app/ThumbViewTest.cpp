@@ -17,13 +17,13 @@
 #include "views/ContentsMakers.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QScrollBar>
 #include <QStringListModel>
-#include <QApplication>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -47,7 +47,8 @@ template <class T> T& add(TCustomEntityNode& parent, const std::string& name) {
     return ref;
 }
 
-TEdlFile& file(TCustomEntityNode& parent, const std::string& name, const fs::path& path, int mediaNo, bool found) {
+TEdlFile& file(TCustomEntityNode& parent, const std::string& name, const fs::path& path, int mediaNo,
+               bool found) {
     auto& f = add<TEdlFile>(parent, name);
     f.DeliveredFile->Path = path.string();
     f.DeliveredFile->MediaNo = mediaNo;
@@ -156,7 +157,9 @@ protected:
             }(),
             20000);
     }
-    QPoint cardCentre(int row) const { return view->ListView()->visualRect(view->model()->index(row)).center(); }
+    QPoint cardCentre(int row) const {
+        return view->ListView()->visualRect(view->model()->index(row)).center();
+    }
 
     readtest::TempFolder temp;
     MemorySettings settings;
@@ -181,10 +184,10 @@ TEST(ThumbGridGeometry, CardRectanglesAndColumnsFollowTheListWidth) {
     const struct {
         int width, height, count, columns;
     } cases[] = {
-        {596, 2000, 8, 4},  // every row fits: no room kept for the scroll bar
-        {150, 2000, 3, 1},  // never fewer than one
-        {900, 1000, 6, 6},  // one row
-        {596, 400, 40, 3},  // rows overflow: the scroll bar's width is taken off
+        {596, 2000, 8, 4}, // every row fits: no room kept for the scroll bar
+        {150, 2000, 3, 1}, // never fewer than one
+        {900, 1000, 6, 6}, // one row
+        {596, 400, 40, 3}, // rows overflow: the scroll bar's width is taken off
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " with " << c.count);
@@ -217,7 +220,9 @@ TEST_F(ThumbViewTest, CardsShowPicturesPlaceholdersIconsAndPaper) {
     EXPECT_NE(InspectData().ThumbNailManager().Cached(second->DeliveredFile->Path), nullptr);
 
     const QImage placeholder = view->GetThumbnail(1);
-    const Bitmap* disc2 = InspectData().ThumbNailManager().Placeholders().Find(2) ? &InspectData().ThumbNailManager().Placeholders().Find(2)->Picture : nullptr;
+    const Bitmap* disc2 = InspectData().ThumbNailManager().Placeholders().Find(2)
+                              ? &InspectData().ThumbNailManager().Placeholders().Find(2)->Picture
+                              : nullptr;
     ASSERT_NE(disc2, nullptr);
     EXPECT_EQ(placeholder.constBits(), disc2->data());
     EXPECT_EQ(view->GetThumbnail(2).size(), QSize(32, 32)); // the type's icon on white
@@ -352,7 +357,8 @@ TEST_F(ThumbViewTest, OpeningHandsTheFileOverOrSaysWhyNot) {
     EXPECT_EQ(missing->InspectState(), isNotInspected);
     missing->PaperDelivered = true;
     EXPECT_FALSE(view->OpenSelected());
-    EXPECT_EQ(messages.last(), QStringLiteral("紙による納品がされているため、ファイルを開くことはできません。"));
+    EXPECT_EQ(messages.last(),
+              QStringLiteral("紙による納品がされているため、ファイルを開くことはできません。"));
     EXPECT_EQ(opened.size(), 1);
 }
 
@@ -396,7 +402,7 @@ TEST_F(ThumbViewTest, OnePicturePathShowsTheWaitWindowOnlyWhileDecoding) {
     EXPECT_EQ(TfrmWaitAnimation::lastText(), QStringLiteral("サムネイル作成中..."));
     EXPECT_EQ(TfrmWaitAnimation::current(), nullptr); // closed again
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    singlePicture(photo); // cached: no wait
+    singlePicture(photo);   // cached: no wait
     singlePicture(missing); // placeholder: nothing to decode
     EXPECT_EQ(TfrmWaitAnimation::shownCount(), before + 1);
 

@@ -77,7 +77,8 @@ TCardColours cardColours(int state) {
 
 // ---- painting ------------------------------------------------------------------------------------
 
-void TCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void TCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const {
     QPainter& p = *painter;
     p.save();
     p.translate(option.rect.topLeft());
@@ -85,7 +86,9 @@ void TCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
 
     const bool selected = option.state & QStyle::State_Selected;
     const bool cut = index.data(CardCutRole).toBool();
-    const QColor fill = selected ? QColor(193, 200, 255) : cut ? QColor(128, 128, 255) : QColor(224, 224, 224);
+    const QColor fill = selected ? QColor(193, 200, 255)
+                        : cut    ? QColor(128, 128, 255)
+                                 : QColor(224, 224, 224);
     const TCardColours colours = cardColours(index.data(CardStateRole).toInt());
 
     p.fillRect(s.rect(0), option.palette.base());
@@ -106,8 +109,8 @@ void TCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     if (!picture.isNull())
         p.drawImage(QPoint((s.S - picture.width()) / 2 + s.P, (s.S - picture.height()) / 2 + s.P), picture);
 
-    static const QColor shadow[] = {{151, 151, 151}, {160, 160, 160}, {183, 183, 183}, {208, 208, 208},
-                                    {231, 231, 231}};
+    static const QColor shadow[] = {
+        {151, 151, 151}, {160, 160, 160}, {183, 183, 183}, {208, 208, 208}, {231, 231, 231}};
     const QRect body = s.rect(1);
     for (int i = 0; i < 5; ++i) {
         p.setPen(shadow[i]);
@@ -123,7 +126,8 @@ void TCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const QFontMetrics fm(p.font());
     // Cut character by character with "…" appended; a rectangle narrower than "…" shows nothing.
     if (fm.horizontalAdvance(QStringLiteral("…")) <= text.width())
-        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(caption, Qt::ElideRight, text.width()));
+        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                   fm.elidedText(caption, Qt::ElideRight, text.width()));
 
     if (option.state & QStyle::State_HasFocus) {
         const QRect frame = s.rect(2).united(s.rect(5));
@@ -163,7 +167,8 @@ int TThumbGridView::rowCount() const {
 int TThumbGridView::computeColumns() const {
     const int G = TLVItemShape::G, W = shape.W(), H = shape.H();
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    const int clientWidth = viewport()->width() + (verticalScrollBar()->isVisible() ? verticalScrollBar()->width() : 0);
+    const int clientWidth =
+        viewport()->width() + (verticalScrollBar()->isVisible() ? verticalScrollBar()->width() : 0);
     int n = std::max(1, (G + clientWidth - 6) / (W + G));
     const int count = rowCount();
     const int rows = (count + n - 1) / n;
@@ -180,7 +185,8 @@ void TThumbGridView::Relayout(bool force) {
         viewport()->update();
     }
     if (force && rowCount() > 0) {
-        const QModelIndex current = currentIndex().isValid() ? currentIndex() : model()->index(0, 0, rootIndex());
+        const QModelIndex current =
+            currentIndex().isValid() ? currentIndex() : model()->index(0, 0, rootIndex());
         scrollTo(current);
     }
 }
@@ -295,7 +301,9 @@ QModelIndex TThumbGridView::moveCursor(CursorAction action, Qt::KeyboardModifier
         break;
     }
     if (row < 0 || row >= count)
-        row = (action == MovePageUp) ? current.row() % n : (action == MovePageDown) ? count - 1 : current.row();
+        row = (action == MovePageUp)     ? current.row() % n
+              : (action == MovePageDown) ? count - 1
+                                         : current.row();
     return model()->index(std::clamp(row, 0, count - 1), 0, rootIndex());
 }
 

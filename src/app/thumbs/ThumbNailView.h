@@ -56,7 +56,8 @@ class TCardDelegate : public QStyledItemDelegate {
 public:
     explicit TCardDelegate(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
     TLVItemShape shape;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
         return {shape.W(), shape.H()};
     }

@@ -380,7 +380,8 @@ void TfrmThumbView::requestVisiblePictures() {
     }
     const auto [first, last] = ListView()->visibleRows();
     const int perScreen = first < 0 ? 0 : last - first + 1;
-    m_model->requestPictures(first, last, first - perScreen * m_prefetchBefore, last + perScreen * m_prefetchAfter);
+    m_model->requestPictures(first, last, first - perScreen * m_prefetchBefore,
+                             last + perScreen * m_prefetchAfter);
 }
 
 void TfrmThumbView::showEvent(QShowEvent* event) {
@@ -434,15 +435,17 @@ bool TfrmThumbView::OpenSelected() {
     if (!file || card.invalid)
         return false;
     if (file->DeliveredFile->Exists()) {
-        const bool opened = openWithAssociatedProgram(this, QString::fromStdString(file->DeliveredFile->Path)) ==
-                            TOpenResult::Opened;
+        const bool opened =
+            openWithAssociatedProgram(this, QString::fromStdString(file->DeliveredFile->Path)) ==
+            TOpenResult::Opened;
         if (opened && card.entity)
             AfterOpen(card.entity);
         return opened;
     }
-    showInformation(this, file->PaperDelivered
-                              ? QStringLiteral("紙による納品がされているため、ファイルを開くことはできません。")
-                              : QString::fromStdString(MissingFileMessage(file)));
+    showInformation(this,
+                    file->PaperDelivered
+                        ? QStringLiteral("紙による納品がされているため、ファイルを開くことはできません。")
+                        : QString::fromStdString(MissingFileMessage(file)));
     return false;
 }
 
@@ -571,7 +574,12 @@ void TfrmContentsThumbView::folderOrBinderSelected() {
     if (!isShowing() || EntityObserver().Jumping())
         return;
     QPointer<TfrmContentsThumbView> self(this);
-    TFocusEventHandler::instance().SetFocusTarget([self] { if (self) self->FocusList(); }, this);
+    TFocusEventHandler::instance().SetFocusTarget(
+        [self] {
+            if (self)
+                self->FocusList();
+        },
+        this);
     TEntityObserver& observer = EntityObserver();
     const TCustomEntityNode* node = observer.SelectedFolder();
     if (!node)
@@ -651,7 +659,12 @@ void TfrmFilesThumbView::formCreate() {
 void TfrmFilesThumbView::jumpSelected() {
     refillFromObserver();
     QPointer<TfrmContentsThumbView> self(this);
-    TFocusEventHandler::instance().SetFocusTarget([self] { if (self) self->FocusList(); }, this);
+    TFocusEventHandler::instance().SetFocusTarget(
+        [self] {
+            if (self)
+                self->FocusList();
+        },
+        this);
     SelectEntity(EntityObserver().SelectedFile());
 }
 
@@ -687,7 +700,12 @@ void TfrmDocThumbView::formCreate() {
 void TfrmDocThumbView::jumpSelected() {
     refillFromObserver();
     QPointer<TfrmContentsThumbView> self(this);
-    TFocusEventHandler::instance().SetFocusTarget([self] { if (self) self->FocusList(); }, this);
+    TFocusEventHandler::instance().SetFocusTarget(
+        [self] {
+            if (self)
+                self->FocusList();
+        },
+        this);
     SelectEntity(EntityObserver().SelectedDocument());
 }
 

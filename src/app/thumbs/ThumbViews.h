@@ -26,16 +26,16 @@ class TThumbNailManager;
 
 // One card: what it shows, taken when the list is filled so that painting never reads the entity tree.
 struct TThumbCard {
-    TCustomEntity* entity = nullptr;     // the document, file or invalid document reference (null once freed)
-    TCustomEntity* file = nullptr;       // the card's file: the entity itself, or a document's first child
+    TCustomEntity* entity = nullptr; // the document, file or invalid document reference (null once freed)
+    TCustomEntity* file = nullptr;   // the card's file: the entity itself, or a document's first child
     QString caption;
-    std::string path;                    // the file's path; empty when it has none
+    std::string path; // the file's path; empty when it has none
     int mediaNo = -1;
     bool found = false;
-    bool invalid = false;                // an invalid document reference
-    bool paper = false;                  // a document delivered on paper without a file
-    bool attrIcon = false;               // the state icon is drawn at the card's corner
-    std::uint8_t state = 0;              // the state of the card's file (0 when none)
+    bool invalid = false;   // an invalid document reference
+    bool paper = false;     // a document delivered on paper without a file
+    bool attrIcon = false;  // the state icon is drawn at the card's corner
+    std::uint8_t state = 0; // the state of the card's file (0 when none)
     enum Kind { Pending, Requested, Picture, Missing, FileIcon, Paper } kind = Pending;
 };
 

@@ -153,7 +153,8 @@ void TThumbnailLoader::workerLoop() {
             result->outcome = maker.MakeThumbnail(path, kWidth, result->picture, kHeight) ? Result::Picture
                                                                                           : Result::Failed;
         }
-        QMetaObject::invokeMethod(this, [this, result] { deliver(*result); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, result] { deliver(*result); }, Qt::QueuedConnection);
     }
 }
 

@@ -60,7 +60,9 @@ public:
 
     // Where results go: the cache of the open deliverable. A result that arrives after that deliverable
     // was closed is thrown away. Replaceable for tests and benchmarks.
-    void setManagerProvider(std::function<TThumbNailManager*()> provider) { m_provider = std::move(provider); }
+    void setManagerProvider(std::function<TThumbNailManager*()> provider) {
+        m_provider = std::move(provider);
+    }
     TThumbNailManager* currentManager() const;
 
 Q_SIGNALS:
@@ -93,9 +95,9 @@ private:
     bool m_stop = false;
     bool m_paused = false;
     std::vector<std::thread> m_workers;
-    std::vector<Client> m_clients;      // the most recent want first
-    std::vector<Queued> m_queue;        // merged, most wanted first
-    std::size_t m_next = 0;             // first entry of m_queue not taken yet
+    std::vector<Client> m_clients; // the most recent want first
+    std::vector<Queued> m_queue;   // merged, most wanted first
+    std::size_t m_next = 0;        // first entry of m_queue not taken yet
     std::unordered_set<std::string> m_inFlight;
     std::function<TThumbNailManager*()> m_provider;
 };

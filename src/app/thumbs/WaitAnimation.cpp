@@ -129,12 +129,13 @@ QImage singlePicture(const TCustomEntity* entity, int width, int height) {
     TWaitWindowIndicator indicator;
     manager.SetWaitIndicator(&indicator);
     const TDeliveredFile& delivered = *file->DeliveredFile;
-    const Bitmap* picture = manager.GetThumbnail(delivered.Path, delivered.MediaNo, height, width, delivered.Found);
+    const Bitmap* picture =
+        manager.GetThumbnail(delivered.Path, delivered.MediaNo, height, width, delivered.Found);
     manager.SetWaitIndicator(nullptr);
     if (!picture || picture->empty())
         return {};
-    return QImage(picture->data(), picture->width(), picture->height(), static_cast<qsizetype>(picture->stride()),
-                  QImage::Format_RGB888)
+    return QImage(picture->data(), picture->width(), picture->height(),
+                  static_cast<qsizetype>(picture->stride()), QImage::Format_RGB888)
         .copy();
 }
 
