@@ -2,6 +2,7 @@
 // created, shown, clicked and grabbed without a display.
 
 #include "framework/Fonts.h"
+#include "framework/PhotoViewerControl.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -14,5 +15,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Veritan"));
     QApplication::setOrganizationName(QStringLiteral("Varnel"));
     veritan::installJapaneseFonts();
+    // No photo viewer unless a test provides one: selecting a photo folder would offer to start it.
+    veritan::TPhotoViewer::setProgramFolderForTesting(QStringLiteral("/nonexistent"));
     return RUN_ALL_TESTS();
 }

@@ -61,6 +61,8 @@ fs::path workFile(const std::string& name) {
     return WorkFolder() / name;
 }
 
+} // namespace
+
 // The wait cursor for the duration of a scope; it can be lifted while a question is asked.
 class Hourglass {
 public:
@@ -83,6 +85,8 @@ public:
 private:
     bool m_on = true;
 };
+
+namespace {
 
 Hourglass* g_hourglass = nullptr;
 
@@ -131,6 +135,8 @@ void TfrmMain::discardData() {
         TAppServices::instance().closeViewer();
     setBusy(true);
     m_tree->ClearTree();
+    if (const auto& close = TAppServices::instance().closeRelationViews)
+        close();
     if (HasInspectData() && m_stateHandler)
         UnregisterFromTree(InspectData().ConstructionFolder(), m_stateHandler.get());
     DiscardInspectData();
@@ -141,62 +147,29 @@ void TfrmMain::ReadDeliverable(const TSetUpResult& setUp) {
     m_reading = true;
     discardData();
 
-    TDataInfo& info = InspectData().DataInfo();
-    info.DataPath = withTrailingSeparator(setUp.DataPath);
-    info.OwnerType = setUp.OwnerType;
-    info.Merged = setUp.Merged;
-    info.Books.Clear();
-    info.Books.Add().Assign(setUp.Book);
+    TReadRequest request;
+    request.DataRoot = setUp.DataPath;
+    request.OwnerType = setUp.OwnerType;
+    request.Book.Assign(setUp.Book);
+    request.Merged = setUp.Merged;
+    if (const auto& toCopy = TAppServices::instance().viewerToCopy)
+        request.ViewerProgram = toCopy().toStdString();
 
-    // Copies that must survive a change of disc.
-    std::error_code ec;
-    fs::create_directories(WorkFolder(), ec);
-    if (const auto index = FirstIndexFile(PathResolver(info.DataPath)))
-        copyFileOverwrite(*index, workFile(index->filename().string()));
-    if (const auto binder = fileInFolder(info.DataPath, "BINDER.XML"))
-        copyFileOverwrite(*binder, workFile("BINDER.XML"));
-    if (const auto& locate = TAppServices::instance().locateViewer) {
-        const QString viewer = locate();
-        if (!viewer.isEmpty()) {
-            const fs::path program = viewer.toStdString();
-            if (copyFileOverwrite(program, workFile(program.filename().string()))) {
-                const fs::path tin = program.parent_path() / "PvwView.tin";
-                if (fileExists(tin))
-                    copyFileOverwrite(tin, workFile("PvwView.tin"));
-            }
-        }
-    }
-
-    TConstructionFolder& construction = InspectData().ConstructionFolder();
     m_progress = new TfrmReaderProgress(this);
     m_progress->showCentred();
     QApplication::processEvents();
     {
-        TDeliveredDataReader reader(InspectData().InfoManager(), info, XMLContainer());
-        reader.OnSetMax = [this](int steps) { m_progress->setMaximum(steps); };
-        reader.OnFolder = [this](const std::string& name) { m_progress->showFolder(qs(name)); };
-        reader.OnProgress = [this](int total) { m_progress->setPosition(total); };
-        reader.OnNextMedium = [this](int number, std::string& root) { return askNextMedium(number, root); };
-        reader.OnPhotoXMLFound = [](int number) { InspectData().DataInfo().AddPhotoMedium(number); };
-        reader.OnSelectStandard = [this](const TBooks& candidates) { return chooseStandard(candidates); };
         Hourglass hourglass;
         g_hourglass = &hourglass;
-        try {
-            reader.Read(construction, info.DataPath, info.Books.Items(0).Kind,
-                        OwnerDataFolder(info.OwnerType).string());
-        } catch (const std::exception& e) {
-            // What was read so far stays and is shown; the user learns why the rest is missing.
-            hourglass.off();
-            showError(this, qs(e.what()));
-        }
+        TReadCallbacks callbacks = progressCallbacks(hourglass);
+        callbacks.OnSetMax = [this](int steps) { m_progress->setMaximum(steps); };
+        callbacks.OnNextMedium = [this](int number, std::string& root) { return askNextMedium(number, root); };
+        ReadConstruction(InspectData(), request, callbacks);
         g_hourglass = nullptr;
     }
     m_progress->close();
     m_progress->deleteLater();
     m_progress = nullptr;
-
-    if (fileExists(workFile("BINDER.XML")) && IsBinderCapable(info.Books.Items(0).Kind))
-        readBinderFile(workFile("BINDER.XML").string());
 
     m_dataLoaded = true;
     afterRead();
@@ -211,6 +184,20 @@ void TfrmMain::ReadDeliverable(const TSetUpResult& setUp) {
     updateRefreshCommand();
     updatePhotoCommand();
     updateBinderCommand();
+}
+
+TReadCallbacks TfrmMain::progressCallbacks(Hourglass& hourglass) {
+    TReadCallbacks callbacks;
+    callbacks.OnFolder = [this](const std::string& name) { m_progress->showFolder(qs(name)); };
+    callbacks.OnProgress = [this](int total) { m_progress->setPosition(total); };
+    callbacks.OnSelectStandard = [this](const TBooks& candidates) { return chooseStandard(candidates); };
+    // What was read so far stays and is shown; the user learns why the rest is missing.
+    callbacks.OnError = [this, &hourglass](const std::exception& e) {
+        hourglass.off();
+        showError(this, qs(e.what()));
+        hourglass.on();
+    };
+    return callbacks;
 }
 
 void TfrmMain::afterRead() {
@@ -292,13 +279,9 @@ bool TfrmMain::askNextMedium(int number, std::string& dataRoot) {
                                {}}) == MsgButton::Yes)
             break;
     }
-    InspectData().DataInfo().DataPath = withTrailingSeparator(dataRoot);
+    // The read sequence stores the data root and copies the medium's binder file.
     if (g_hourglass)
         g_hourglass->on();
-    if (accepted) {
-        if (const auto binder = fileInFolder(dataRoot, "BINDER.XML"))
-            copyFileOverwrite(*binder, workFile("BINDER.XML"));
-    }
     return accepted;
 }
 
@@ -345,36 +328,21 @@ void TfrmMain::RefreshCommand() {
         return finish();
     }
     EntityObserver().Clear();
-    if (const auto binder = fileInFolder(info.DataPath, "BINDER.XML"))
-        copyFileOverwrite(*binder, workFile("BINDER.XML"));
 
     m_progress = new TfrmReaderProgress(this);
     m_progress->setMaximum(construction.ProgressCount());
     m_progress->showCentred();
     QApplication::processEvents();
     {
-        TDeliveredDataReader reader(InspectData().InfoManager(), info, XMLContainer());
-        reader.OnFolder = [this](const std::string& name) { m_progress->showFolder(qs(name)); };
-        reader.OnProgress = [this](int total) { m_progress->setPosition(total); };
-        reader.OnPhotoXMLFound = [](int number) { InspectData().DataInfo().AddPhotoMedium(number); };
-        reader.OnSelectStandard = [this](const TBooks& candidates) { return chooseStandard(candidates); };
         Hourglass hourglass;
         g_hourglass = &hourglass;
-        try {
-            reader.ReadMedium(construction, info.DataPath, info.Books.Items(0).Kind,
-                              OwnerDataFolder(info.OwnerType).string());
-        } catch (const std::exception& e) {
-            hourglass.off();
-            showError(this, qs(e.what()));
-        }
+        RefreshConstruction(InspectData(), progressCallbacks(hourglass));
         g_hourglass = nullptr;
     }
     m_progress->close();
     m_progress->deleteLater();
     m_progress = nullptr;
 
-    if (fileExists(workFile("BINDER.XML")))
-        readBinderFile(workFile("BINDER.XML").string());
     afterRead();
     if (m_searchPage)
         m_searchPage->RefreshView();
@@ -386,18 +354,6 @@ void TfrmMain::RefreshCommand() {
 }
 
 // ---- binder information --------------------------------------------------------------------------
-
-bool TfrmMain::readBinderFile(const std::string& file) {
-    try {
-        TXMLBinderReader reader;
-        reader.LoadFromFile(file);
-        reader.Apply(InspectData().ConstructionFolder());
-        return true;
-    } catch (const std::exception& e) {
-        showError(this, qs(e.what()));
-        return false;
-    }
-}
 
 void TfrmMain::ImportBinderCommand() {
     if (m_reading || !m_dataLoaded)

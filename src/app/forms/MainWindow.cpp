@@ -119,6 +119,8 @@ TfrmMain::~TfrmMain() {
     if (HasInspectData() && m_stateHandler)
         UnregisterFromTree(InspectData().ConstructionFolder(), m_stateHandler.get());
     m_stateHandler.reset();
+    if (const auto& close = TAppServices::instance().closeRelationViews)
+        close();
     FreeEntityObserver();
     if (m_tree)
         m_tree->ClearTree();

@@ -35,6 +35,8 @@ class TfrmMultiFormContainer;
 class TfrmReaderProgress;
 class TfrmViewBase;
 class TRuleSplitter;
+class Hourglass;
+struct TReadCallbacks;
 
 // What the set-up wizard hands back for a read.
 struct TSetUpResult {
@@ -132,8 +134,9 @@ private:
     bool askUnsavedHistory();
     void showMergedNotice();
     bool askNextMedium(int number, std::string& dataRoot);
-    bool readBinderFile(const std::string& file);
     TBook chooseStandard(const TBooks& candidates);
+    // The reading callbacks shared by a full read and a refresh: progress window, standard choice, errors.
+    TReadCallbacks progressCallbacks(Hourglass& hourglass);
     bool photoManagementFileExists() const;
     void setBusy(bool busy);
     void applyInspectStateOptions();

@@ -1,20 +1,26 @@
 #include "framework/Services.h"
 
-#include <QFileDialog>
+#include "dialogs/SetUpCheckSystem.h"
+#include "forms/RelationView.h"
+#include "framework/PhotoViewerControl.h"
+#include "parts/SearchEdlFile.h"
 
 namespace veritan {
 
 TAppServices& TAppServices::instance() {
     static TAppServices services = [] {
         TAppServices s;
-        // Until the full set-up dialog is present, the program is chosen with the platform's open dialog.
-        s.setUpCheckSystem = [](QWidget* parent, const QString& current) {
-            const QString chosen = QFileDialog::getOpenFileName(
-                parent, QStringLiteral("チェック用ソフト設定"), current, QString());
-            return chosen.isEmpty() ? current : chosen;
-        };
+        s.setUpCheckSystem = [](QWidget* parent, const QString& current) { return SetUpCheckSystem(parent, current); };
         return s;
     }();
+    // The parts register themselves through instance(): the flag is set before they are called.
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        RegisterSearchPageService();
+        RegisterRelationViewServices();
+        RegisterPhotoViewerServices();
+    }
     return services;
 }
 

@@ -30,9 +30,13 @@ struct TAppServices {
 
     // The relation view of a document (the document list's "関連資料" button).
     std::function<void(QWidget* parent, TEdlDocument* document)> openRelationView;
+    // Closes every relation window before the data they show is discarded.
+    std::function<void()> closeRelationViews;
 
     // The photo viewer.
     std::function<QString()> locateViewer; // full path, or empty when there is none
+    // The viewer to copy into the work folder before a read (one found outside the program folder), or empty.
+    std::function<QString()> viewerToCopy;
     std::function<bool(const QString& path)> viewerVersionOK;
     std::function<bool()> findViewerWindow;
     std::function<void()> activateViewer;

@@ -32,6 +32,40 @@ void copyBinderToWorkFolder(const fs::path& dataRoot) {
         copyFileOverwrite(*binder, WorkFolder() / kBinderFileName);
 }
 
+void copyViewer(const fs::path& program) {
+    if (program.empty())
+        return;
+    if (copyFileOverwrite(program, WorkFolder() / program.filename())) {
+        const fs::path tin = program.parent_path() / "PvwView.tin";
+        if (fileExists(tin))
+            copyFileOverwrite(tin, WorkFolder() / "PvwView.tin");
+    }
+}
+
+// Runs one step; with an error callback its failure is reported and the sequence goes on.
+template <class F> void guarded(const TReadCallbacks& callbacks, F&& step) {
+    if (!callbacks.OnError) {
+        step();
+        return;
+    }
+    try {
+        step();
+    } catch (const std::exception& e) {
+        callbacks.OnError(e);
+    }
+}
+
+void applyBinders(TInspectData& data, const TReadCallbacks& callbacks) {
+    const fs::path binder = WorkFolder() / kBinderFileName;
+    if (!fileExists(binder))
+        return;
+    guarded(callbacks, [&] {
+        TXMLBinderReader binders;
+        binders.LoadFromFile(binder.string());
+        binders.Apply(data.ConstructionFolder());
+    });
+}
+
 } // namespace
 
 bool IsBinderCapable(std::uint8_t kind) {
@@ -59,6 +93,7 @@ void ReadConstruction(TInspectData& data, const TReadRequest& request, const TRe
     if (fs::path index = FirstIndexFile(request.DataRoot); !index.empty())
         copyFileOverwrite(index, work / index.filename());
     copyBinderToWorkFolder(request.DataRoot);
+    copyViewer(request.ViewerProgram);
 
     TDeliveredDataReader reader(data.InfoManager(), info, XMLContainer());
     reader.OnSetMax = callbacks.OnSetMax;
@@ -78,13 +113,28 @@ void ReadConstruction(TInspectData& data, const TReadRequest& request, const TRe
     }
 
     std::uint8_t kind = request.Book.Kind;
-    reader.Read(data.ConstructionFolder(), info.DataPath, kind, OwnerDataFolder(request.OwnerType).string());
+    guarded(callbacks, [&] {
+        reader.Read(data.ConstructionFolder(), info.DataPath, kind, OwnerDataFolder(request.OwnerType).string());
+    });
 
-    if (IsBinderCapable(kind) && fileExists(work / kBinderFileName)) {
-        TXMLBinderReader binders;
-        binders.LoadFromFile((work / kBinderFileName).string());
-        binders.Apply(data.ConstructionFolder());
-    }
+    if (IsBinderCapable(kind))
+        applyBinders(data, callbacks);
+    data.History().Attach();
+}
+
+void RefreshConstruction(TInspectData& data, const TReadCallbacks& callbacks) {
+    TDataInfo& info = data.DataInfo();
+    copyBinderToWorkFolder(info.DataPath);
+    TDeliveredDataReader reader(data.InfoManager(), info, XMLContainer());
+    reader.OnFolder = callbacks.OnFolder;
+    reader.OnProgress = callbacks.OnProgress;
+    reader.OnSelectStandard = callbacks.OnSelectStandard;
+    reader.OnPhotoXMLFound = [&info](int medium) { info.AddPhotoMedium(medium); };
+    const std::uint8_t kind = info.Books.empty() ? 0 : info.Books.Items(0).Kind;
+    guarded(callbacks, [&] {
+        reader.ReadMedium(data.ConstructionFolder(), info.DataPath, kind, OwnerDataFolder(info.OwnerType).string());
+    });
+    applyBinders(data, callbacks);
     data.History().Attach();
 }
 

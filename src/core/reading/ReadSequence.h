@@ -7,6 +7,7 @@
 #include "standards/Books.h"
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -20,6 +21,9 @@ struct TReadRequest {
     std::uint8_t OwnerType = 0;     // ordering-organisation type
     TBook Book;                     // the standard chosen in the set-up wizard
     bool Merged = false;            // DataRoot is a merged work copy
+    // A photo viewer found outside the program folder: copied into the work folder (with its
+    // "PvwView.tin" when one lies beside it), so that media can be changed while it runs. Empty: none.
+    std::filesystem::path ViewerProgram;
 };
 
 struct TReadCallbacks {
@@ -30,6 +34,9 @@ struct TReadCallbacks {
     std::function<bool(int mediumNumber, std::string& dataRoot)> OnNextMedium;
     // Chooses among several standards that fit one folder (the applied one is taken without asking).
     std::function<TBook(const TBooks& candidates)> OnSelectStandard;
+    // An error of the medium read or of the binder information. When set, the error is reported here and
+    // the sequence goes on with what was read (the window shows the tree it has); when empty, it propagates.
+    std::function<void(const std::exception& error)> OnError;
 };
 
 // Standards whose deliverables carry binder information.
@@ -39,6 +46,12 @@ bool IsBinderCapable(std::uint8_t kind);
 // Errors at the root propagate with their message; what was read so far stays in the tree.
 // The work folder is (re)created; the inspection history is attached to the tree afterwards.
 void ReadConstruction(TInspectData& data, const TReadRequest& request, const TReadCallbacks& callbacks);
+
+// Reads the medium now at DataPath into the tree already read (folders read before are skipped, files
+// found here get their paths), then applies the binder information of the work folder. The data root's
+// "BINDER.XML" is copied to the work folder first. Only OnFolder, OnProgress, OnSelectStandard and
+// OnError are used.
+void RefreshConstruction(TInspectData& data, const TReadCallbacks& callbacks);
 
 // The first file of the folder whose name matches "INDEX*.XML" without regard to case, in name order.
 std::filesystem::path FirstIndexFile(const std::filesystem::path& dataRoot);

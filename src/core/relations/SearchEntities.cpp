@@ -2,6 +2,9 @@
 
 #include "base/Text.h"
 
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string_view>
@@ -10,20 +13,27 @@ namespace veritan {
 
 namespace {
 
-// Upper case for the comparison: ASCII and full-width Latin letters.
+// Upper case for the comparison, by the user's locale and for every script (Greek, Cyrillic, full-width
+// Latin...). Pure ASCII text, the bulk of management information, takes a shortcut except in the
+// locales whose ASCII letters map differently (Turkish and Azerbaijani dotted i).
+bool asciiShortcut() {
+    static const bool ok = [] {
+        const std::string_view language = icu::Locale::getDefault().getLanguage();
+        return language != "tr" && language != "az";
+    }();
+    return ok;
+}
+
 std::string upperCased(std::string_view text) {
-    std::string out = toUpperAscii(text);
-    // Full-width a-z (U+FF41-U+FF5A, UTF-8 EF BD 81-9A) to A-Z (U+FF21-U+FF3A, EF BC A1-BA).
-    for (size_t i = 0; i + 2 < out.size(); ++i) {
-        const auto b0 = static_cast<unsigned char>(out[i]);
-        const auto b1 = static_cast<unsigned char>(out[i + 1]);
-        const auto b2 = static_cast<unsigned char>(out[i + 2]);
-        if (b0 == 0xEF && b1 == 0xBD && b2 >= 0x81 && b2 <= 0x9A) {
-            out[i + 1] = static_cast<char>(0xBC);
-            out[i + 2] = static_cast<char>(b2 + 0x20);
-            i += 2;
-        }
-    }
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii && asciiShortcut())
+        return toUpperAscii(text);
+    icu::UnicodeString unicode =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    unicode.toUpper(icu::Locale::getDefault());
+    std::string out;
+    unicode.toUTF8String(out);
     return out;
 }
 

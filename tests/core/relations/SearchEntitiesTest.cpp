@@ -85,5 +85,38 @@ TEST_F(SearchEntitiesTest, WithoutAllLevelsOnlyDocumentsAreSearchedBelowTheNode)
               (std::vector<std::string>{"LOOSE.PDF", "F1.PDF", "F2.PDF"}));
 }
 
+TEST(SearchEntitiesCaseTest, IgnoringCaseMapsEveryScript) {
+    TEdlFolder folder;
+    for (const char* name : {"ΩМЕГА.PDF", "ＡＢＣ.PDF", "STRASSE.PDF", "plain.pdf"}) {
+        auto file = std::make_unique<TEdlFile>();
+        file->Name = name;
+        folder.AddChild(std::move(file));
+    }
+    struct Case {
+        const char* text;
+        bool matchCase;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"ωмега", false, {"ΩМЕГА.PDF"}},
+        {"ωмега", true, {}},
+        {"ａｂｃ", false, {"ＡＢＣ.PDF"}},
+        {"straße", false, {"STRASSE.PDF"}}, // full case mapping, not letter by letter
+        {"PLAIN", false, {"plain.pdf"}},
+        {"PLAIN", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TSearchEntities engine;
+        engine.SetMatchCase(c.matchCase);
+        engine.SetFileNameText(c.text);
+        engine.Search(folder, "", true);
+        std::vector<std::string> names;
+        for (const TEdlFile* file : engine.Results())
+            names.push_back(file->Name);
+        EXPECT_EQ(names, c.expected);
+    }
+}
+
 } // namespace
 } // namespace veritan
