@@ -38,7 +38,8 @@ constexpr int kPhotos = 20000;
 // Generated and read once per process: tiny photographs, only the records and files count here.
 TEdlFolder& photoFolder() {
     static TEdlFolder* photo = [] {
-        const fs::path root = fs::temp_directory_path() / ("veritan-bench-list-" + std::to_string(::getpid()));
+        const fs::path root =
+            fs::temp_directory_path() / ("veritan-bench-list-" + std::to_string(::getpid()));
         gen::GenOptions options;
         options.code = 52;
         options.outDir = root;

@@ -11,12 +11,12 @@
 #include "framework/TitlePanel.h"
 #include "framework/ViewSplitter.h"
 #include "inspection/InspectData.h"
-#include "thumbnails/ThumbNailManager.h"
 #include "model/ChangeEvents.h"
 #include "parts/ContentsModel.h"
 #include "parts/ContentsViews.h"
 #include "parts/EdlTreeView.h"
 #include "parts/EntityInfoViews.h"
+#include "thumbnails/ThumbNailManager.h"
 #include "views/ListViews.h"
 
 #include <QAction>
@@ -164,7 +164,8 @@ protected:
 
     void screenshot(const char* name) {
         processEvents();
-        const QString file = QStringLiteral(VERITAN_BINARY_DIR "/screenshots/%1.png").arg(QLatin1String(name));
+        const QString file =
+            QStringLiteral(VERITAN_BINARY_DIR "/screenshots/%1.png").arg(QLatin1String(name));
         QDir().mkpath(QFileInfo(file).path());
         EXPECT_TRUE(main->grab().save(file));
     }
@@ -226,7 +227,8 @@ TEST_F(ListViewsTest, ConstructionFoldersShowTheirListsAndInformation) {
     screenshot("view4-documents");
     select(QStringLiteral("PLAN/施工計画書綴"));
     EXPECT_EQ(documents->contents()->model()->rowCount(), 1);
-    EXPECT_TRUE(column(documents->fileContents(), 0).join(QLatin1Char(',')).contains(QStringLiteral("PLA01_01.PDF")));
+    EXPECT_TRUE(
+        column(documents->fileContents(), 0).join(QLatin1Char(',')).contains(QStringLiteral("PLA01_01.PDF")));
 
     // Binders in binders, and the relation button of the meeting records.
     select(QStringLiteral("MEET/協議関係"));
@@ -234,7 +236,8 @@ TEST_F(ListViewsTest, ConstructionFoldersShowTheirListsAndInformation) {
     EXPECT_TRUE(documents->contents()->sbtRelation()->isVisible());
     select(QStringLiteral("MEET/協議関係/協議関係（添付資料）"));
     EXPECT_EQ(documents->contents()->model()->rowCount(), 1);
-    EXPECT_TRUE(column(documents->fileContents(), 0).join(QLatin1Char(',')).contains(QStringLiteral("M0005_02.PDF")));
+    EXPECT_TRUE(
+        column(documents->fileContents(), 0).join(QLatin1Char(',')).contains(QStringLiteral("M0005_02.PDF")));
     select(QStringLiteral("MEET"));
     EXPECT_TRUE(documents->contents()->sbtRelation()->isEnabled()) << "record 1 refers to other documents";
     select(QStringLiteral("REGISTER/ORG002"));
@@ -337,7 +340,8 @@ TEST_F(ListViewsTest, MissingFileAsksForItsMedium) {
     EXPECT_FALSE(documents->contents()->OpenSelected());
     EXPECT_TRUE(opened.isEmpty());
     ASSERT_EQ(messages.texts().size(), 1);
-    EXPECT_TRUE(messages.last().contains(QStringLiteral("\n\r2番目のメディアを挿入してください。"))) << messages.last();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("\n\r2番目のメディアを挿入してください。")))
+        << messages.last();
     TCustomEntity* file = asDocument(documents->contents()->selectedEntity())->Children[0];
     EXPECT_EQ(file->InspectState(), isNotInspected);
 
@@ -347,7 +351,8 @@ TEST_F(ListViewsTest, MissingFileAsksForItsMedium) {
 
     // The file list marks the file that is not on the inserted medium.
     ASSERT_GE(documents->fileContents()->model()->rowCount(), 1);
-    EXPECT_TRUE(documents->fileContents()->model()->index(0, 0).data(TContentsModel::NotOnMediumRole).toBool());
+    EXPECT_TRUE(
+        documents->fileContents()->model()->index(0, 0).data(TContentsModel::NotOnMediumRole).toBool());
 }
 
 TEST_F(ListViewsTest, DesignGeologyViews) {

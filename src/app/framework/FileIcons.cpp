@@ -138,7 +138,8 @@ QIcon notOnMediumIcon(int index) {
 
 void installIconIndexHook() {
     // The entity tree asks only for files that exist.
-    SetIconIndexHook([](const std::string& path) { return indexOfExistingFile(QString::fromStdString(path)); });
+    SetIconIndexHook(
+        [](const std::string& path) { return indexOfExistingFile(QString::fromStdString(path)); });
 }
 
 } // namespace veritan

@@ -30,7 +30,8 @@ void TViewSplitter::applyInitialB(int container) {
         setSizes({container - b - kThickness, b});
 }
 
-std::pair<int, int> TViewSplitter::ProportionalSplit(int minimum, int bFloor, int a, int b, int containerSize) {
+std::pair<int, int> TViewSplitter::ProportionalSplit(int minimum, int bFloor, int a, int b,
+                                                     int containerSize) {
     const int old = a + b + kThickness;
     const double ratio = old > 0 ? static_cast<double>(containerSize) / old : 1.0;
     const int newA = TfrmViewBase::ProportionalSize(minimum, a, ratio);

@@ -27,7 +27,7 @@ void TContentsModel::clear() {
 
 TCustomEntity* TContentsModel::entityAt(int row) const {
     return row >= 0 && row < static_cast<int>(m_rows.size()) ? m_rows[static_cast<std::size_t>(row)].Entity
-                                                              : nullptr;
+                                                             : nullptr;
 }
 
 void TContentsModel::refreshEntity(const TCustomEntity* entity) {
@@ -113,7 +113,8 @@ QVariant TContentsModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TContentsModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_captions.size())
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < m_captions.size())
         return m_captions[section];
     return QAbstractTableModel::headerData(section, orientation, role);
 }

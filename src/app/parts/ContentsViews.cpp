@@ -49,8 +49,10 @@ private:
     std::function<void(TCustomEntity*)> m_action;
 };
 
-template <class View, class Method> std::unique_ptr<TModelChangeEventHandler> handler(View* view, Method method) {
-    return std::make_unique<TViewSelectionHandler>(view, [view, method](TCustomEntity* e) { (view->*method)(e); });
+template <class View, class Method>
+std::unique_ptr<TModelChangeEventHandler> handler(View* view, Method method) {
+    return std::make_unique<TViewSelectionHandler>(view,
+                                                   [view, method](TCustomEntity* e) { (view->*method)(e); });
 }
 
 bool hasChildren(const TCustomEntity* entity) {
@@ -171,7 +173,8 @@ void TfrmEdlContentsViewOrg::EntityFreed(TCustomEntity* entity) {
 void TfrmEdlContentsViewOrg::formCreate() {
     ResetList();
     if (m_wantStateHandler) {
-        m_stateHandler = std::make_unique<TViewSelectionHandler>(this, [this](TCustomEntity* e) { stateChanged(e); });
+        m_stateHandler =
+            std::make_unique<TViewSelectionHandler>(this, [this](TCustomEntity* e) { stateChanged(e); });
         AttachStateHandler();
     }
 }
@@ -195,7 +198,8 @@ void TfrmEdlContentsViewOrg::DetachStateHandler() {
 
 void TfrmEdlContentsViewOrg::addStateItems() {
     m_pmn->addSeparator();
-    const QString captions[3] = {QStringLiteral("「検査済」にする(&I)"), QStringLiteral("「指摘あり」にする(&U)"),
+    const QString captions[3] = {QStringLiteral("「検査済」にする(&I)"),
+                                 QStringLiteral("「指摘あり」にする(&U)"),
                                  QStringLiteral("「－」にする(&N)")};
     for (int tag = 0; tag < 3; ++tag) {
         QAction* a = m_pmn->addAction(captions[tag]);
@@ -276,7 +280,8 @@ void TfrmEdlContentsViewOrg::FillItems(TCustomEntity*, TStringLists& rows) {
         // 100 pixels as designed, wider where the caption or the rows in sight need it (up to a limit),
         // so that short Japanese texts are not cut; stored widths replace these.
         for (int i = 0; i < captions.size(); ++i) {
-            const int fit = std::max(header->sectionSizeHint(i), static_cast<QAbstractItemView*>(m_list)->sizeHintForColumn(i));
+            const int fit = std::max(header->sectionSizeHint(i),
+                                     static_cast<QAbstractItemView*>(m_list)->sizeHintForColumn(i));
             header->resizeSection(i, std::clamp(fit, 100, 280));
         }
     }
@@ -307,7 +312,8 @@ void TfrmEdlContentsViewOrg::LoadColumnWidths(TCustomEntity* entity) {
     const std::string structure = StructureNameOf(entity);
     QHeaderView* header = m_list->header();
     for (int n = 0; n < m_model->columnCount(); ++n) {
-        const int width = m_exRg->ReadInteger(structure + "_COLUMN_WIDTH_" + std::to_string(n), header->sectionSize(n));
+        const int width =
+            m_exRg->ReadInteger(structure + "_COLUMN_WIDTH_" + std::to_string(n), header->sectionSize(n));
         header->resizeSection(n, std::max(width, header->minimumSectionSize()));
     }
     m_list->viewport()->update();
@@ -380,7 +386,8 @@ void TfrmEdlContentsViewOrg::SelectionChanged() {
             a->setEnabled(any);
 }
 
-void TfrmEdlContentsViewOrg::selectAfterFill(TCustomEntity* entity, const std::function<void()>& emptyReaction) {
+void TfrmEdlContentsViewOrg::selectAfterFill(TCustomEntity* entity,
+                                             const std::function<void()>& emptyReaction) {
     if (m_model->rowCount() > 0 && entity)
         selectRow(ItemOfEntity(entity));
     else if (emptyReaction)
@@ -636,7 +643,8 @@ void TfrmEdlSTLContentsView_H20::SubscribeHandlers() {
 
 // ---- document lists --------------------------------------------------------------------------------
 
-TfrmEdlDocumentContentsViewOrg::TfrmEdlDocumentContentsViewOrg(QWidget* parent) : TfrmEdlContentsViewOrg(parent) {}
+TfrmEdlDocumentContentsViewOrg::TfrmEdlDocumentContentsViewOrg(QWidget* parent)
+    : TfrmEdlContentsViewOrg(parent) {}
 
 void TfrmEdlDocumentContentsViewOrg::ResetList() {
     TfrmEdlContentsViewOrg::ResetList();
@@ -665,7 +673,8 @@ void TfrmEdlDocumentContentsViewOrg::followContainer(TCustomEntity* entity) {
 
 // ---- documents of a folder or binder ---------------------------------------------------------------
 
-TfrmEdlDocumentContentsView::TfrmEdlDocumentContentsView(QWidget* parent) : TfrmEdlDocumentContentsViewOrg(parent) {
+TfrmEdlDocumentContentsView::TfrmEdlDocumentContentsView(QWidget* parent)
+    : TfrmEdlDocumentContentsViewOrg(parent) {
     setObjectName(QStringLiteral("frmEdlDocumentContentsView"));
     titleBar()->setCaption(kTitleContents);
     titleBar()->setIcon(QIcon(QStringLiteral(":/veritan/contents16.png")));
@@ -806,7 +815,8 @@ void TfrmEdlDocumentContentsView::stateChanged(TCustomEntity* entity) {
 
 // ---- files of a boring or test folder --------------------------------------------------------------
 
-TfrmEdlBoringContentsView::TfrmEdlBoringContentsView(QWidget* parent) : TfrmEdlDocumentContentsViewOrg(parent) {
+TfrmEdlBoringContentsView::TfrmEdlBoringContentsView(QWidget* parent)
+    : TfrmEdlDocumentContentsViewOrg(parent) {
     setObjectName(QStringLiteral("frmEdlBoringContentsView"));
     model()->setIcons(TContentsModel::Icons::File);
     // The boring list's inspection-state handler has nothing to do: its rows show no state.
@@ -838,7 +848,8 @@ TContentsMakerClass TfrmEdlBoringContentsView::MakerClass(TCustomEntity* entity)
     return nullptr;
 }
 
-void TfrmEdlBoringContentsView::MakeRows(TCustomEntity* entity, TEdlContentsMaker& maker, TStringLists& rows) {
+void TfrmEdlBoringContentsView::MakeRows(TCustomEntity* entity, TEdlContentsMaker& maker,
+                                         TStringLists& rows) {
     const TCustomEntityNode* node = asNode(entity);
     if (!node) {
         rows.clear();

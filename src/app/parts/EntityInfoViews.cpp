@@ -17,8 +17,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QImage>
-#include <QPixmap>
 #include <QLabel>
+#include <QPixmap>
 #include <QPointer>
 #include <QVBoxLayout>
 

@@ -37,7 +37,8 @@ QWidget* addPanel(QSplitter* splitter, const char* name, int minimum) {
 }
 
 // A splitter filling a panel (or nested as the B panel of another split).
-TViewSplitter* addSplitter(QWidget* container, Qt::Orientation orientation, int minimum, const char* handleName) {
+TViewSplitter* addSplitter(QWidget* container, Qt::Orientation orientation, int minimum,
+                           const char* handleName) {
     auto* splitter = new TViewSplitter(orientation, minimum, container);
     if (auto* outer = qobject_cast<QSplitter*>(container)) {
         outer->addWidget(splitter);
@@ -62,7 +63,8 @@ void nameHandle(TViewSplitter* splitter) {
 // A class handler for the observer that calls a view's method while the view exists.
 class TViewHandler : public TModelChangeEventHandler {
 public:
-    TViewHandler(QObject* view, std::function<void(TModelObject*)> action) : m_view(view), m_action(std::move(action)) {}
+    TViewHandler(QObject* view, std::function<void(TModelObject*)> action)
+        : m_view(view), m_action(std::move(action)) {}
     void Changed(TModelObject* object) override {
         if (m_view)
             m_action(object);
@@ -414,7 +416,8 @@ void TfrmSTListView::CreateParts() {
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setProperty("helpContext", kHelpSurvey);
     left->layout()->addWidget(m_list);
-    connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) { itemChanged(current); });
+    connect(m_list, &QListWidget::currentItemChanged, this,
+            [this](QListWidgetItem* current) { itemChanged(current); });
 
     SubscribeList();
     EmbedLists();
@@ -545,7 +548,8 @@ void TfrmSTView::CreateParts() {
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setProperty("helpContext", kHelpSurvey);
     left->layout()->addWidget(m_list);
-    connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) { itemChanged(current); });
+    connect(m_list, &QListWidget::currentItemChanged, this,
+            [this](QListWidgetItem* current) { itemChanged(current); });
 
     EntityObserver().AddFolderHandler(std::make_unique<TViewHandler>(
         this, [this](TModelObject* o) { followFolder(dynamic_cast<TCustomEntity*>(o)); }));
@@ -598,7 +602,8 @@ void TfrmSTView::itemChanged(QListWidgetItem* current) {
     if (m_guard)
         return;
     m_guard = true;
-    auto* document = current ? static_cast<TEdlDocument*>(current->data(Qt::UserRole).value<void*>()) : nullptr;
+    auto* document =
+        current ? static_cast<TEdlDocument*>(current->data(Qt::UserRole).value<void*>()) : nullptr;
     EntityObserver().SelectDocument(document);
     m_guard = false;
 }
@@ -618,9 +623,12 @@ void TfrmSTView::followDocument(TCustomEntity* entity) {
 
 void RegisterListViews(TViewCatalog& catalog) {
     const std::pair<std::uint8_t, TViewCatalog::Factory> views[] = {
-        {vtDrawing, [] { return new TfrmDrawingView; }}, {vtFiles, [] { return new TfrmFilesView; }},
-        {vtDocument, [] { return new TfrmDocumentView; }}, {vtBoring, [] { return new TfrmBoringView; }},
-        {vtTest, [] { return new TfrmTestView; }},       {vtSTList, [] { return new TfrmSTListView; }},
+        {vtDrawing, [] { return new TfrmDrawingView; }},
+        {vtFiles, [] { return new TfrmFilesView; }},
+        {vtDocument, [] { return new TfrmDocumentView; }},
+        {vtBoring, [] { return new TfrmBoringView; }},
+        {vtTest, [] { return new TfrmTestView; }},
+        {vtSTList, [] { return new TfrmSTListView; }},
         {vtST, [] { return new TfrmSTView; }},
     };
     for (const auto& [type, factory] : views)

@@ -1,8 +1,8 @@
 // The contents makers: which children become rows, what their cells hold, and the helpers the lists
 // use to show states, open files and keep their place.
 
-#include "model/TreeBuilder.h"
 #include "views/ContentsMakers.h"
+#include "model/TreeBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -163,9 +163,11 @@ TEST_F(ContentsMakersTest, MissingFileMessageNamesTheMedium) {
     file.DeliveredFile->MediaNo = 2;
     const std::string two = MissingFileMessage(&file);
     EXPECT_EQ(two.substr(0, two.find('\n')), "現在挿入されているメディアにファイルが見つかりません。");
-    EXPECT_NE(two.find("\n\r2番目のメディアを挿入してください。\n\r\n\rOKボタンを選択後、"), std::string::npos);
+    EXPECT_NE(two.find("\n\r2番目のメディアを挿入してください。\n\r\n\rOKボタンを選択後、"),
+              std::string::npos);
     file.DeliveredFile->MediaNo = -1;
-    EXPECT_EQ(MissingFileMessage(&file).rfind("読み込まれたメディアの中にファイルが見つかりません。\n\r", 0), 0u);
+    EXPECT_EQ(MissingFileMessage(&file).rfind("読み込まれたメディアの中にファイルが見つかりません。\n\r", 0),
+              0u);
 }
 
 TEST_F(ContentsMakersTest, SelectionFallsBackToTheFirstRow) {
