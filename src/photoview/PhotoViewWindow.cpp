@@ -117,7 +117,6 @@ PhotoViewWindow::PhotoViewWindow(QWidget* parent) : QMainWindow(parent) {
     resize(1280, 840);
     m_formControl = new TFormControl(this, QString::fromLatin1(kSection));
     m_formControl->SetMinClientSize(560, 400);
-    restoreLayout();
 }
 
 PhotoViewWindow::~PhotoViewWindow() {
@@ -648,10 +647,19 @@ void PhotoViewWindow::restoreLayout() {
     auto store = CreateExtRegistry(kSection);
     const int side = store->ReadInteger("SIDE_WIDTH", 360);
     const int info = store->ReadInteger("INFO_HEIGHT", 0);
-    const int total = std::max(width(), 800);
+    // Applied once the window is laid out: the splitters' own extents, not the window's, are what
+    // the stored sizes were taken from (using the window's height made the split creep at every start).
+    auto extent = [](const QSplitter* split) {
+        int sum = 0;
+        for (int size : split->sizes())
+            sum += size;
+        return sum;
+    };
+    const int total = std::max(extent(m_mainSplit), 800);
     m_mainSplit->setSizes({std::max(200, total - side), std::max(180, side)});
-    if (info > 0)
-        m_sideSplit->setSizes({info, std::max(80, height() - info)});
+    const int sideTotal = extent(m_sideSplit);
+    if (info > 0 && sideTotal > 0)
+        m_sideSplit->setSizes({std::min(info, std::max(0, sideTotal - 80)), std::max(80, sideTotal - info)});
 }
 
 void PhotoViewWindow::saveLayout() {
@@ -666,6 +674,10 @@ void PhotoViewWindow::saveLayout() {
 
 void PhotoViewWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    if (!m_layoutRestored && !event->spontaneous()) {
+        m_layoutRestored = true;
+        restoreLayout();
+    }
     QTimer::singleShot(0, this, [this] {
         updateVisibleRows();
         if (m_current >= 0 && !m_pictureShown && m_wantedKey.isEmpty())

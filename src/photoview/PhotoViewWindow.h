@@ -127,6 +127,7 @@ private:
     quint64 m_ticket = 0; // of the picture the view waits for
     QString m_wantedKey;  // file of that picture
     bool m_pictureShown = false;
+    bool m_layoutRestored = false; // stored splitter sizes applied at the first show
     bool m_firstScreenSignalled = false;
     struct CachedPicture {
         QPixmap pixmap;
