@@ -676,7 +676,7 @@ void PhotoViewWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!m_layoutRestored && !event->spontaneous()) {
         m_layoutRestored = true;
-        restoreLayout();
+        QTimer::singleShot(0, this, [this] { restoreLayout(); });
     }
     QTimer::singleShot(0, this, [this] {
         updateVisibleRows();
