@@ -573,13 +573,7 @@ bool TfrmContentsThumbView::refillFromObserver() {
 void TfrmContentsThumbView::folderOrBinderSelected() {
     if (!isShowing() || EntityObserver().Jumping())
         return;
-    QPointer<TfrmContentsThumbView> self(this);
-    TFocusEventHandler::instance().SetFocusTarget(
-        [self] {
-            if (self)
-                self->FocusList();
-        },
-        this);
+    focusListAfterEvent();
     TEntityObserver& observer = EntityObserver();
     const TCustomEntityNode* node = observer.SelectedFolder();
     if (!node)
@@ -592,6 +586,32 @@ void TfrmContentsThumbView::folderOrBinderSelected() {
     FocusList();
     selectRow(model()->count() > 0 ? 0 : -1);
     m_suppressSelect = was;
+}
+
+void TfrmContentsThumbView::focusListAfterEvent() {
+    QPointer<TfrmContentsThumbView> self(this);
+    TFocusEventHandler::instance().SetFocusTarget(
+        [self] {
+            if (self)
+                self->FocusList();
+        },
+        this);
+}
+
+void TfrmContentsThumbView::followJumpTo(TCustomEntity* selected) {
+    refillFromObserver();
+    focusListAfterEvent();
+    SelectEntity(selected);
+}
+
+void TfrmContentsThumbView::selectCardOf(const TCustomEntity* entity) {
+    if (!entity)
+        return;
+    for (int i : model()->rowsOf(entity))
+        if (model()->card(i).entity == entity) {
+            selectRow(i);
+            return;
+        }
 }
 
 void TfrmContentsThumbView::showEvent(QShowEvent* event) {
@@ -657,24 +677,11 @@ void TfrmFilesThumbView::formCreate() {
 }
 
 void TfrmFilesThumbView::jumpSelected() {
-    refillFromObserver();
-    QPointer<TfrmContentsThumbView> self(this);
-    TFocusEventHandler::instance().SetFocusTarget(
-        [self] {
-            if (self)
-                self->FocusList();
-        },
-        this);
-    SelectEntity(EntityObserver().SelectedFile());
+    followJumpTo(EntityObserver().SelectedFile());
 }
 
 void TfrmFilesThumbView::selectAfterShow() {
-    if (TCustomEntity* file = EntityObserver().SelectedFile())
-        for (int i : model()->rowsOf(file))
-            if (model()->card(i).entity == file) {
-                selectRow(i);
-                break;
-            }
+    selectCardOf(EntityObserver().SelectedFile());
 }
 
 void TfrmFilesThumbView::AfterOpen(TCustomEntity* entity) {
@@ -698,24 +705,11 @@ void TfrmDocThumbView::formCreate() {
 }
 
 void TfrmDocThumbView::jumpSelected() {
-    refillFromObserver();
-    QPointer<TfrmContentsThumbView> self(this);
-    TFocusEventHandler::instance().SetFocusTarget(
-        [self] {
-            if (self)
-                self->FocusList();
-        },
-        this);
-    SelectEntity(EntityObserver().SelectedDocument());
+    followJumpTo(EntityObserver().SelectedDocument());
 }
 
 void TfrmDocThumbView::selectAfterShow() {
-    if (TCustomEntity* document = EntityObserver().SelectedDocument())
-        for (int i : model()->rowsOf(document))
-            if (model()->card(i).entity == document) {
-                selectRow(i);
-                break;
-            }
+    selectCardOf(EntityObserver().SelectedDocument());
 }
 
 void TfrmDocThumbView::AfterOpen(TCustomEntity* entity) {

@@ -192,6 +192,12 @@ protected:
     // Fills from the children of the observer's folder, else of its binder; false when neither is set.
     bool refillFromObserver();
     void setStateFromPopup(std::uint8_t state);
+    // The focus goes to this view's list once the current selection event is handled.
+    void focusListAfterEvent();
+    // After a jump: refills and selects the card of the observer's selection of this view's kind.
+    void followJumpTo(TCustomEntity* selected);
+    // Selects the card that shows the entity, if any.
+    void selectCardOf(const TCustomEntity* entity);
 
 private:
     HostSelect m_hostSelect;
