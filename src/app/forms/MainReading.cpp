@@ -107,12 +107,16 @@ bool TfrmMain::ConstructionSwitch() {
             setCommandsEnabled(false);
         return false;
     }
+    enableCommandsForData();
+    ReadDeliverable(setUp);
+    return true;
+}
+
+void TfrmMain::enableCommandsForData() {
     if (!m_commandsEnabled) {
         m_commandsEnabled = true;
         setCommandsEnabled(true);
     }
-    ReadDeliverable(setUp);
-    return true;
 }
 
 void TfrmMain::setBusy(bool busy) {

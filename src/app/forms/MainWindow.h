@@ -59,6 +59,8 @@ public:
     bool ConstructionSwitch();
     // Steps after the wizard: discards the current data and reads the chosen deliverable.
     void ReadDeliverable(const TSetUpResult& setUp);
+    // The commands a read deliverable offers, enabled once a set-up was accepted.
+    void enableCommandsForData();
     // "更新(&R)...": reads another medium of the same deliverable into the tree.
     void RefreshCommand();
     // "バインダ情報ファイル取り込み(&I)...".

@@ -98,6 +98,7 @@ bool installTestDrive(TfrmMain& main) {
             return;
         }
         setUp.Book = candidates.Items(0);
+        main.enableCommandsForData(); // as after the set-up wizard, so the window is usable afterwards
         main.ReadDeliverable(setUp);
         setMarks(qEnvironmentVariable("VERITAN_DRIVE_MARKS"));
         for (const TCustomEntity* e : InspectData().History()) {
