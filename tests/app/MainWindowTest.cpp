@@ -412,6 +412,9 @@ public:
 
 TEST_F(MainWindowTest, BottomPagesShareOneContainerThatGoesWithTheLastPage) {
     TAppServices& services = TAppServices::instance();
+    // The real pages are registered once per process: they come back after this test.
+    const auto realSearchPage = services.createSearchPage;
+    const auto realHistoryPage = services.createHistoryPage;
     QPointer<PageForm> search;
     QPointer<PageForm> history;
     services.createSearchPage = [&] { return search = new PageForm; };
@@ -448,8 +451,8 @@ TEST_F(MainWindowTest, BottomPagesShareOneContainerThatGoesWithTheLastPage) {
         EXPECT_EQ(main.bottomContainer(), nullptr);
         main.close();
     }
-    services.createSearchPage = {};
-    services.createHistoryPage = {};
+    services.createSearchPage = realSearchPage;
+    services.createHistoryPage = realHistoryPage;
 }
 
 } // namespace
