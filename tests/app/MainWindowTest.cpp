@@ -412,9 +412,7 @@ public:
 
 TEST_F(MainWindowTest, BottomPagesShareOneContainerThatGoesWithTheLastPage) {
     TAppServices& services = TAppServices::instance();
-    // The real pages are registered once per process: they come back after this test.
-    const auto realSearchPage = services.createSearchPage;
-    const auto realHistoryPage = services.createHistoryPage;
+    const TAppServices wired = services;
     QPointer<PageForm> search;
     QPointer<PageForm> history;
     services.createSearchPage = [&] { return search = new PageForm; };
@@ -451,8 +449,7 @@ TEST_F(MainWindowTest, BottomPagesShareOneContainerThatGoesWithTheLastPage) {
         EXPECT_EQ(main.bottomContainer(), nullptr);
         main.close();
     }
-    services.createSearchPage = realSearchPage;
-    services.createHistoryPage = realHistoryPage;
+    services = wired;
 }
 
 } // namespace
