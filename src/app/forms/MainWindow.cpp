@@ -24,6 +24,7 @@
 #include "reading/XmlContainer.h"
 #include "standards/DataInfo.h"
 #include "thumbs/ThumbParts.h"
+#include "views/BuiltinViews.h"
 
 #include <QAction>
 #include <QActionGroup>
