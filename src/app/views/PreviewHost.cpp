@@ -3,18 +3,46 @@
 #include "framework/ViewBase.h"
 #include "preview/PreviewPane.h"
 
-#include <QEvent>
-#include <QLayout>
-#include <QSplitter>
-#include <QTimer>
+#include <QBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
 
 #include <algorithm>
 
 namespace veritan {
 
 namespace {
-constexpr int kMinimumWidth = 160;
-}
+
+// The bar between the lists and the pane; dragging it sets the pane's width. (A layout rather than a
+// splitter keeps the view's own panels sized exactly as without the pane.)
+class TPreviewHandle : public QWidget {
+public:
+    TPreviewHandle(TPreviewHost* host, QWidget* parent) : QWidget(parent), m_host(host) {
+        setObjectName(QStringLiteral("splPreview"));
+        setFixedWidth(3);
+        setCursor(Qt::SplitHCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), palette().color(QPalette::Mid));
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        m_startX = event->globalPosition().x();
+        m_startWidth = m_host->Width();
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (event->buttons() & Qt::LeftButton)
+            m_host->SetWidth(int(m_startWidth - (event->globalPosition().x() - m_startX)));
+    }
+
+private:
+    TPreviewHost* m_host;
+    double m_startX = 0;
+    int m_startWidth = 0;
+};
+
+} // namespace
 
 TPreviewHost::TPreviewHost(TfrmViewBase* view, std::function<void()> open)
     : QObject(view), m_view(view), m_open(std::move(open)) {
@@ -26,28 +54,28 @@ TPreviewHost* TPreviewHost::Attach(TfrmViewBase* view, std::function<void()> ope
         return existing;
     auto* host = new TPreviewHost(view, std::move(open));
     QWidget* base = view->pnlBase();
-    host->m_splitter = new QSplitter(Qt::Horizontal, view);
-    host->m_splitter->setObjectName(QStringLiteral("splPreview"));
-    host->m_splitter->setChildrenCollapsible(false);
-    host->m_splitter->setHandleWidth(3);
-    delete view->layout()->replaceWidget(base, host->m_splitter);
-    host->m_splitter->addWidget(base);
-    host->m_pane = new preview::TPreviewPane(host->m_splitter);
-    host->m_pane->setMinimumWidth(kMinimumWidth);
-    host->m_splitter->addWidget(host->m_pane);
-    host->m_splitter->setStretchFactor(0, 1);
-    host->m_splitter->setStretchFactor(1, 0);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* outer = static_cast<QBoxLayout*>(view->layout());
+    const int at = outer->indexOf(base);
+    outer->removeWidget(base);
+    outer->insertLayout(at, row, 1);
+    row->addWidget(base, 1);
+    host->m_handle = new TPreviewHandle(host, view);
+    host->m_pane = new preview::TPreviewPane(view);
+    row->addWidget(host->m_handle);
+    row->addWidget(host->m_pane);
     host->m_width = std::max(kMinimumWidth, view->ExRg().ReadInteger("PREVIEW_WIDTH", 420));
+    host->m_pane->setFixedWidth(host->m_width);
     host->m_shown = view->ExRg().ReadBool("PREVIEW_VISIBLE", false);
     host->m_pane->setVisible(host->m_shown);
+    host->m_handle->setVisible(host->m_shown);
     host->m_pane->followSelection();
     connect(host->m_pane, &preview::TPreviewPane::openRequested, host, [host] {
         if (host->m_open)
             host->m_open();
     });
-    // The stored width can only be applied once the splitter has its real width.
-    host->m_splitter->installEventFilter(host);
-    QTimer::singleShot(0, host, [host] { host->applyWidth(); });
     return host;
 }
 
@@ -56,39 +84,25 @@ TPreviewHost* TPreviewHost::Of(const TfrmViewBase* view) {
                 : nullptr;
 }
 
-void TPreviewHost::applyWidth() {
-    if (!m_shown || m_splitter->width() <= kMinimumWidth * 2)
-        return;
-    const int total = m_splitter->width() - m_splitter->handleWidth();
-    const int width = std::clamp(m_width, kMinimumWidth, std::max(kMinimumWidth, total - 200));
-    m_splitter->setSizes({total - width, width});
-    m_widthApplied = true;
-}
-
-bool TPreviewHost::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_splitter && event->type() == QEvent::Resize && !m_widthApplied)
-        applyWidth();
-    return QObject::eventFilter(watched, event);
+void TPreviewHost::SetWidth(int width) {
+    const int room = m_view->width() - m_handle->width() - kListMinimum;
+    m_width = std::clamp(width, kMinimumWidth, std::max(kMinimumWidth, room));
+    m_pane->setFixedWidth(m_width);
 }
 
 void TPreviewHost::SetShown(bool shown) {
     if (shown == m_shown)
         return;
-    if (!shown && m_pane->isVisible())
-        m_width = m_pane->width();
     m_shown = shown;
+    if (shown && m_view->width() > 0)
+        SetWidth(m_width);
+    m_handle->setVisible(shown);
     m_pane->setVisible(shown);
-    if (shown) {
-        m_widthApplied = false;
-        applyWidth();
-    }
-    else
+    if (!shown)
         m_pane->setFile({}); // nothing held open while hidden
 }
 
 void TPreviewHost::Save() {
-    if (m_pane->isVisible())
-        m_width = m_pane->width();
     m_view->ExRg().WriteBool("PREVIEW_VISIBLE", m_shown);
     m_view->ExRg().WriteInteger("PREVIEW_WIDTH", m_width);
 }

@@ -1,12 +1,12 @@
 #pragma once
-// The preview pane beside a list view: put to the right of the view's panel in a splitter, following
-// the selected file, its visibility and width kept in the view's settings section.
+// The preview pane beside a list view: put to the right of the view's panel with a handle to drag its
+// width, following the selected file, its visibility and width kept in the view's settings section.
 
 #include <QObject>
 
 #include <functional>
 
-class QSplitter;
+class QWidget;
 
 namespace veritan {
 
@@ -26,24 +26,25 @@ public:
 
     bool Shown() const { return m_shown; }
     void SetShown(bool shown);
+    int Width() const { return m_width; }
+    // Sets the pane's width, keeping the lists at least their minimum width.
+    void SetWidth(int width);
     // Writes visibility and width into the view's settings (when the view releases its parts).
     void Save();
     preview::TPreviewPane* Pane() const { return m_pane; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    static constexpr int kMinimumWidth = 160;
+    static constexpr int kListMinimum = 200;
 
 private:
     TPreviewHost(TfrmViewBase* view, std::function<void()> open);
-    void applyWidth();
 
     TfrmViewBase* m_view;
-    QSplitter* m_splitter = nullptr;
+    QWidget* m_handle = nullptr;
     preview::TPreviewPane* m_pane = nullptr;
     std::function<void()> m_open;
     bool m_shown = false;
     int m_width = 420;
-    bool m_widthApplied = false;
 };
 
 } // namespace veritan
