@@ -50,7 +50,9 @@ const char* const kUsage =
     "                              the printed history report's layout as JSON pages\n"
     "  thumbnail FILE... --out-dir DIR [--width 120] [--height 85]\n"
     "                              thumbnails as PPM files, one JSON line per file\n"
-    "common options: --owner N, --standard CODE, --medium DIR (repeatable), --program-folder DIR\n";
+    "common options: --owner N, --standard CODE, --medium DIR (repeatable), --program-folder DIR\n"
+    "  --help, help                this text          --version, version   the version\n"
+    "exit codes: 0 success, 1 failure (message on stderr), 2 usage or choice error, 130 interrupted\n";
 
 void applyCommonOptions(const CliOptions& options) {
     if (auto folder = options.value("program-folder")) {
@@ -247,6 +249,10 @@ int runCommand(int argc, char** argv) {
                              {"owner", "standard", "medium", "program-folder", "entity", "into", "keyword",
                               "file-name", "scope", "type", "import", "set", "filter", "export", "inspector",
                               "date", "out-dir", "width", "height"});
+        if (options.hasFlag("version") || options.command == "version") {
+            std::cout << "veritan-cli " << VERITAN_VERSION << "\n";
+            return 0;
+        }
         if (options.command.empty() || options.command == "help" || options.hasFlag("help")) {
             std::cout << kUsage;
             return options.command.empty() && !options.hasFlag("help") ? 2 : 0;
