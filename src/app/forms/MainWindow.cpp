@@ -24,6 +24,7 @@
 #include "reading/XmlContainer.h"
 #include "standards/DataInfo.h"
 #include "thumbs/ThumbParts.h"
+#include "views/BuiltinViews.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -769,7 +770,7 @@ bool TfrmMain::askUnsavedHistory() {
 void TfrmMain::DataCheckCommand() {
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!m_checkSystemExeName.isEmpty() && QFileInfo(m_checkSystemExeName).isFile()) {
-            openWithAssociatedProgram(this, m_checkSystemExeName);
+            startProgram(this, m_checkSystemExeName);
             return;
         }
         if (attempt == 1)
