@@ -6,8 +6,10 @@
 #include "SearchCommands.h"
 #include "ThumbnailCommand.h"
 
+#include "Progress.h"
 #include "Session.h"
 
+#include "base/FileUtil.h"
 #include "base/ProgramFolders.h"
 #include "inspection/InspectData.h"
 #include "reading/MediaMerge.h"
@@ -26,6 +28,8 @@ namespace veritan::cli {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr int kExitInterrupted = 130; // as a shell reports a command ended by Ctrl+C
 
 const char* const kUsage =
     "usage: veritan-cli COMMAND [ARGS] [OPTIONS]\n"
@@ -181,17 +185,23 @@ public:
     explicit ScriptedMergeUI(std::vector<std::string> media) : m_media(std::move(media)) {}
 
     void ShowMessage(TMessageKind, const std::string& text) override {
+        if (interruptRequested())
+            return; // the interrupt is told once, at the end
+        progress().finish();
         std::cerr << terminalText(text) << "\n";
     }
     bool Confirm(const std::string& text) override {
+        progress().finish();
         std::cerr << terminalText(text) << " -> はい\n";
         return true;
     }
     bool RetryOrCancel(const std::string& text) override {
+        progress().finish();
         std::cerr << terminalText(text) << " -> キャンセル\n";
         return false;
     }
     TMediumAnswer AskForMedium(const std::string& text) override {
+        progress().finish();
         std::cerr << terminalText(text) << "\n";
         return m_next < m_media.size() ? TMediumAnswer::SelectFolder : TMediumAnswer::Cancel;
     }
@@ -201,10 +211,15 @@ public:
         std::error_code ec;
         return fs::absolute(m_media[m_next++], ec);
     }
-    void ShowProgress(const TCopyProgress&) override {}
-    void UpdateProgress(const TCopyProgress&) override {}
-    void HideProgress() override {}
-    void CloseProgress() override {}
+    void ShowProgress(const TCopyProgress& state) override {
+        progress().start("結合中 " + std::to_string(state.MediaPosition) + "/" + std::to_string(state.MediaMax),
+                         state.FileMax);
+    }
+    void UpdateProgress(const TCopyProgress& state) override {
+        progress().update(state.FilePosition, state.FileName);
+    }
+    void HideProgress() override { progress().finish(); }
+    void CloseProgress() override { progress().finish(); }
 
 private:
     static std::string terminalText(const std::string& text) {
@@ -235,9 +250,16 @@ int cmdMerge(const CliOptions& options) {
     std::error_code ec;
     fs::path parent = fs::absolute(*into, ec);
     ScriptedMergeUI ui(options.values("medium"));
+    // The folder the merge makes, so that an interrupt that cannot wait for the merge to stop still
+    // removes the half copy (the merge removes it itself when it stops at a progress step).
+    const fs::path target = MergedFolderName(parent, today());
+    onInterrupt([target] { removeTree(target); });
     auto merged = MergeIntoDatedFolder(folder, parent, today(), ui, SystemDrives());
-    if (!merged)
+    onInterrupt({});
+    if (!merged) {
+        checkInterrupted();
         return 1;
+    }
     std::cout << merged->string() << "\n";
     return 0;
 }
@@ -281,6 +303,10 @@ int runCommand(int argc, char** argv) {
         if (options.command == "thumbnail")
             return cmdThumbnail(options);
         throw UsageError("unknown command '" + options.command + "'");
+    } catch (const Interrupted& e) {
+        progress().finish();
+        std::cerr << e.what() << "\n";
+        return kExitInterrupted;
     } catch (const UsageError& e) {
         std::cerr << "veritan-cli: " << e.what() << "\n" << kUsage;
         return 2;
@@ -288,6 +314,12 @@ int runCommand(int argc, char** argv) {
         std::cerr << e.details.dump(2) << "\n" << e.what() << "\n";
         return 2;
     } catch (const std::exception& e) {
+        progress().finish();
+        // A failure that an interrupt caused (a step that gave up when told to stop) is the interrupt.
+        if (interruptRequested()) {
+            std::cerr << Interrupted().what() << "\n";
+            return kExitInterrupted;
+        }
         std::cerr << e.what() << "\n";
         return 1;
     }
@@ -296,9 +328,12 @@ int runCommand(int argc, char** argv) {
 } // namespace
 
 int runCommandLine(int argc, char** argv) {
+    installInterruptHandling();
     const int code = runCommand(argc, argv);
-    // Every run removes the work folder it owned, whether it ended well or not.
+    // Every run removes the work folder it owned, whether it ended well, failed or was interrupted.
     ReleaseWorkFolder();
+    onInterrupt({});
+    commandEnded();
     return code;
 }
 

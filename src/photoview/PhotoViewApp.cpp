@@ -6,7 +6,7 @@
 #include "base/SettingsStore.h"
 #include "framework/Fonts.h"
 #include "framework/QtRegistry.h"
-#include "forms/Application.h"
+#include "framework/QtTranslations.h"
 #include "reading/PhotoAlbum.h"
 
 #include <QApplication>

@@ -106,7 +106,7 @@ def check_contents(check: Check, deb: pathlib.Path, build: pathlib.Path):
     data = build / "bin" / "Veritan"
     wanted |= {f"usr/share/veritan/{p.relative_to(data)}" for p in data.rglob("*") if p.is_file()}
     for path in sorted(wanted - files):
-        check.fail(f"the package lacks {path}")
+        check.fail(f"the package lacks {path} (or the build folder keeps it from an earlier build)")
 
     # Nothing else: no tests, benchmarks or build files, nothing outside /usr.
     allowed = ("usr/bin/", "usr/share/veritan/", "usr/share/applications/", "usr/share/metainfo/",

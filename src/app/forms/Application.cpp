@@ -8,6 +8,7 @@
 #include "forms/TitleSplash.h"
 #include "framework/Fonts.h"
 #include "framework/QtRegistry.h"
+#include "framework/QtTranslations.h"
 #include "inspection/InspectData.h"
 #include "inspection/SystemSettings.h"
 #include "model/ChangeEvents.h"
@@ -17,33 +18,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 
 #include <cstdio>
 #include <memory>
 
 namespace veritan {
-
-bool installQtTranslations(QCoreApplication& app) {
-    const QLocale japanese(QLocale::Japanese, QLocale::Japan);
-    // The copy in the program data first (an installation carries its own), then Qt's folder.
-    const QString folders[] = {QString::fromStdString((ProgramFolder() / "translations").string()),
-                               QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
-    for (const QString& folder : folders) {
-        for (const char* name : {"qtbase", "qt"}) {
-            auto* translator = new QTranslator(&app);
-            if (translator->load(japanese, QLatin1String(name), QStringLiteral("_"), folder) &&
-                QCoreApplication::installTranslator(translator)) {
-                // qt_ja is a meta catalogue over qtbase_ja and others: one of them is enough.
-                return true;
-            }
-            delete translator;
-        }
-    }
-    return false;
-}
 
 std::optional<int> answerInformationArguments(const QStringList& arguments, QString& out) {
     for (const QString& a : arguments.mid(1)) {

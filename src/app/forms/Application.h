@@ -1,6 +1,8 @@
 #pragma once
 // The program's life from its entry point to the end of the message loop.
 
+#include "framework/QtTranslations.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,11 +18,6 @@ int runApplication(int argc, char** argv);
 // Names the application and installs the fonts and Qt's Japanese texts. No display name is set: the
 // platform would append it to every window title. Returns whether Qt's translations were found.
 bool setUpApplication(QApplication& app);
-
-// Loads Qt's own Japanese texts (file dialogs, message-box buttons, context menus of edits) from the
-// program data's "translations" folder, else from Qt's translations folder; true when they were found
-// and installed.
-bool installQtTranslations(QCoreApplication& app);
 
 // "--help" or "--version" among the arguments (the program's name first): the text to print on
 // standard output and the exit code; nothing for a command line that starts the window.
