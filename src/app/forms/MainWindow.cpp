@@ -523,11 +523,16 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         showMergedNotice();
     if (const auto& closed = TAppServices::instance().deliverableClosed)
         closed();
-    DiscardXMLContainer();
+    // Every view lets go of the entities before the management files they point into are freed: hiding a
+    // view moves the focus, and a tree that still held its nodes would select one and have the views
+    // read element texts from freed documents.
     for (TfrmViewBase* v : m_views)
         if (v)
             v->hide();
     m_pnlInspectState->hide();
+    m_tree->ClearTree();
+    EntityObserver().Clear();
+    DiscardXMLContainer();
     if (TAppServices::instance().closeViewer)
         TAppServices::instance().closeViewer();
     event->accept();

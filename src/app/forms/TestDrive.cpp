@@ -62,7 +62,7 @@ bool installTestDrive(TfrmMain& main) {
     const bool restore = qEnvironmentVariable("VERITAN_DRIVE_RESTORE", QStringLiteral("yes")) != QStringLiteral("no");
     setMessageHook([restore](const MessageRequest& r) {
         say(QStringLiteral("message: ") + r.text);
-        if (r.text == QString::fromUtf8(JournalRestoreQuestion.data(), static_cast<int>(JournalRestoreQuestion.size())))
+        if (r.text.startsWith(QString::fromUtf8(JournalRestoreQuestion.data(), static_cast<int>(JournalRestoreQuestion.size()))))
             return restore ? MsgButton::Yes : MsgButton::No;
         return r.buttons.contains(MsgButton::Yes) ? MsgButton::Yes : r.defaultButton;
     });
