@@ -22,6 +22,7 @@
 #include <ctime>
 #include <exception>
 #include <iostream>
+#include <set>
 
 namespace veritan::cli {
 
@@ -250,16 +251,30 @@ int cmdMerge(const CliOptions& options) {
     std::error_code ec;
     fs::path parent = fs::absolute(*into, ec);
     ScriptedMergeUI ui(options.values("medium"));
-    // The folder the merge makes, so that an interrupt that cannot wait for the merge to stop still
-    // removes the half copy (the merge removes it itself when it stops at a progress step).
-    const fs::path target = MergedFolderName(parent, today());
-    onInterrupt([target] { removeTree(target); });
+    // After an interrupt nothing of the merge stays: neither the dated folder nor the copy being made
+    // under a name of its own beside it. Both are new entries of the parent that carry the dated name.
+    const std::string datedName = pathToUtf8(MergedFolderName(parent, today()).filename());
+    std::set<fs::path> before;
+    for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec))
+        before.insert(it->path());
+    const auto removeCopies = [parent, datedName, before] {
+        std::error_code listing;
+        std::vector<fs::path> made;
+        for (fs::directory_iterator it(parent, listing), end; !listing && it != end; it.increment(listing))
+            if (!before.count(it->path()) && pathToUtf8(it->path().filename()).find(datedName) != std::string::npos)
+                made.push_back(it->path());
+        for (const fs::path& copy : made)
+            removeTree(copy);
+    };
+    onInterrupt(removeCopies);
     auto merged = MergeIntoDatedFolder(folder, parent, today(), ui, SystemDrives());
     onInterrupt({});
-    if (!merged) {
-        checkInterrupted();
-        return 1;
+    if (interruptRequested()) {
+        removeCopies();
+        throw Interrupted();
     }
+    if (!merged)
+        return 1;
     std::cout << merged->string() << "\n";
     return 0;
 }
