@@ -14,6 +14,8 @@
 #include "parts/EdlTreeView.h"
 #include "parts/SearchEdlFile.h"
 #include "relations/SearchHistory.h"
+#include "framework/RuleSplitter.h"
+#include "thumbs/WaitAnimation.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -22,6 +24,10 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QLineEdit>
+#include <QTest>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
@@ -265,6 +271,56 @@ TEST_F(RelationSearchTest, SearchHistoryIsKeptAcrossRestartsNewestFirst) {
     EXPECT_EQ(keywords, (QStringList{QStringLiteral("打合せ"), QStringLiteral("工事")}));
     ASSERT_GE(page->cbxSearchFileName()->count(), 1);
     EXPECT_EQ(page->cbxSearchFileName()->itemText(0), QStringLiteral("M0001"));
+}
+
+// The search page opens at a height where its options and button show whole, Enter in a search box
+// searches under the "検索中..." wait window, and a height the user drags the panel to is kept, also for
+// the next opening and the next start.
+TEST_F(RelationSearchTest, SearchPageOpensUsableEnterSearchesUnderTheWaitWindowDraggedHeightStays) {
+    readSample();
+    TfrmSearchEdlFile* page = searchPage();
+    ASSERT_NE(page, nullptr);
+    processEvents();
+    auto* options = page->findChild<QScrollArea*>();
+    ASSERT_NE(options, nullptr);
+    EXPECT_FALSE(options->verticalScrollBar()->isVisible()) << "options at " << main->pnlBottom()->height();
+    const QRect button = page->btnSearchStart()->geometry();
+    EXPECT_LE(page->btnSearchStart()->mapTo(options->viewport(), QPoint(0, button.height())).y(),
+              options->viewport()->height())
+        << "the search button in sight";
+    EXPECT_TRUE(page->grab().save(screenshotPath(QStringLiteral("search-page-first-opening.png"))));
+
+    const int shown = TfrmWaitAnimation::shownCount();
+    page->cbxSearchInfo()->setFocus();
+    QTest::keyClicks(page->cbxSearchInfo()->lineEdit(), QStringLiteral("ver.16"));
+    QTest::keyClick(page->cbxSearchInfo()->lineEdit(), Qt::Key_Return);
+    EXPECT_GT(page->results()->rowCount(), 0) << "Enter searches";
+    EXPECT_EQ(TfrmWaitAnimation::shownCount(), shown + 1);
+    EXPECT_EQ(TfrmWaitAnimation::lastText(), QStringLiteral("検索中..."));
+    EXPECT_EQ(TfrmWaitAnimation::current(), nullptr) << "and goes when the search is done";
+    page->cbxSearchInfo()->setEditText(QString());
+    page->cbxSearchFileName()->setFocus();
+    QTest::keyClicks(page->cbxSearchFileName()->lineEdit(), QStringLiteral("M0001"));
+    QTest::keyClick(page->cbxSearchFileName()->lineEdit(), Qt::Key_Enter);
+    EXPECT_EQ(TfrmWaitAnimation::shownCount(), shown + 2);
+    EXPECT_TRUE(column(page->results(), 1).contains(QStringLiteral("M0001_01.PDF")))
+        << column(page->results(), 1).join(QLatin1Char(' ')).toStdString();
+
+    auto* splitter = static_cast<TRuleSplitter*>(main->splBottom());
+    const int dragged = 170;
+    ASSERT_TRUE(splitter->tryMoveHandle(splitter->height() - splitter->handleWidth() - dragged));
+    ASSERT_EQ(main->pnlBottom()->height(), dragged);
+    page->sbtClose()->click();
+    processEvents();
+    ASSERT_FALSE(main->pnlBottom()->isVisible());
+    page = searchPage();
+    EXPECT_EQ(main->pnlBottom()->height(), dragged) << "reopened as the user left it";
+
+    main.reset();
+    resetProcessState();
+    readSample();
+    searchPage();
+    EXPECT_EQ(main->pnlBottom()->height(), dragged) << "and so after a restart";
 }
 
 } // namespace

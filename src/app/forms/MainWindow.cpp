@@ -35,6 +35,8 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -162,6 +164,9 @@ void TfrmMain::createActions() {
         viewGroup->addAction(a);
     }
     m_miList->setChecked(true);
+    // The tool bar's view switch from the keyboard.
+    m_miViewSwitch = make(QStringLiteral("表示切替(&W)"), "miViewSwitch");
+    m_miViewSwitch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
 
     m_miPhoto = make(QStringLiteral("写真閲覧(&S)..."), "miPhoto");
     m_miSearch = make(QStringLiteral("検索(&F)"), "miSearch");
@@ -169,6 +174,7 @@ void TfrmMain::createActions() {
     m_miDataCheckRun = make(QStringLiteral("データチェック(&C)"), "miDataCheckRun");
     m_miCheckSetting = make(QStringLiteral("チェック用ソフト設定(&S)..."), "miCheckSetting");
     m_miHistory = make(QStringLiteral("検査履歴(&H)"), "miHistory");
+    m_miHistory->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     m_miBooks = make(QStringLiteral("適用要領基準(&A)..."), "miBooks");
     m_miViewStateSet = make(QStringLiteral("「－」 → 「検査済」(&S)"), "miViewStateSet");
     m_miViewStateNone = make(QStringLiteral("変更なし(&N)"), "miViewStateNone");
@@ -248,6 +254,7 @@ void TfrmMain::createActions() {
     connect(m_miList, &QAction::triggered, this, [this] { setListMode(false); });
     connect(m_pmList, &QAction::triggered, this, [this] { setListMode(false); });
     connect(m_miThumb, &QAction::triggered, this, [this] { setListMode(true); });
+    connect(m_miViewSwitch, &QAction::triggered, this, [this] { setListMode(!thumbnailMode()); });
     connect(m_pmThumb, &QAction::triggered, this, [this] { setListMode(true); });
 
     connect(m_miInspectState, &QAction::triggered, this, [this](bool checked) {
@@ -280,6 +287,7 @@ void TfrmMain::createMenus() {
     m_miView->addSeparator();
     m_miView->addAction(m_miList);
     m_miView->addAction(m_miThumb);
+    m_miView->addAction(m_miViewSwitch);
 
     m_miTools = bar->addMenu(QStringLiteral("ツール(&T)"));
     m_miTools->setObjectName(QStringLiteral("miTools"));
@@ -292,6 +300,8 @@ void TfrmMain::createMenus() {
     m_miDataCheck->addSeparator();
     m_miDataCheck->addAction(m_miCheckSetting);
     m_miTools->addAction(m_miHistory);
+    m_miStateMenu = m_miTools->addMenu(QStringLiteral("選択中の項目の検査状態(&M)"));
+    m_miStateMenu->setObjectName(QStringLiteral("miStateMenu"));
     m_miTools->addSeparator();
     m_miTools->addAction(m_miBooks);
     m_miTools->addSeparator();
@@ -328,6 +338,13 @@ void TfrmMain::createLayout() {
     m_splBottom->setObjectName(QStringLiteral("splBottom"));
     m_splBottom->ruleOnLastWidget = true;
     m_splBottom->canResize = [this](int h) { return canResizeBottom(h); };
+    // What the user drags the bottom panel to is kept, also for the next opening.
+    connect(m_splBottom, &QSplitter::splitterMoved, this, [this] {
+        if (m_pnlBottom->isVisible()) {
+            m_bottomHeight = m_pnlBottom->height();
+            m_bottomDragged = true;
+        }
+    });
     mainLayout->addWidget(m_splBottom);
 
     m_pnlBase = new QWidget;
@@ -442,7 +459,10 @@ void TfrmMain::createParts() {
     if (TForm* state = TViewCatalog::instance().CreateInspectStateView()) {
         EmbedForm(m_pnlInspectState, state);
         m_inspectState = state;
+        // The pane's own state commands (with their keys) appear in the tools menu.
+        m_miStateMenu->addActions(state->actions());
     }
+    m_miStateMenu->menuAction()->setVisible(!m_miStateMenu->actions().isEmpty());
 }
 
 void TfrmMain::loadSettings() {
@@ -452,17 +472,18 @@ void TfrmMain::loadSettings() {
     const bool thumbs = m_exRg->ReadBool("IS_THUMB_VIEW", false);
     // Applied when the window is first shown, once the splitter has its real width.
     m_storedLeftWidth = std::max(left, kLeftMinimum);
-    m_pnlBottom->resize(m_pnlBottom->width(), std::max(bottom, kBottomMinimum));
-    m_pnlBottom->setProperty("designHeight", std::max(bottom, kBottomMinimum));
+    m_bottomHeight = std::max(bottom, kBottomMinimum);
+    m_bottomDragged = m_exRg->ReadBool("PANEL_BOTTOM_DRAGGED", false);
+    m_pnlBottom->resize(m_pnlBottom->width(), m_bottomHeight);
     m_miThumb->setChecked(thumbs);
     m_miList->setChecked(!thumbs);
 }
 
 void TfrmMain::saveSettings() {
     m_exRg->WriteInteger("PANEL_LEFT_WIDTH", m_pnlLeft->width());
-    const int bottom =
-        m_pnlBottom->isVisible() ? m_pnlBottom->height() : m_pnlBottom->property("designHeight").toInt();
+    const int bottom = m_pnlBottom->isVisible() ? m_pnlBottom->height() : m_bottomHeight;
     m_exRg->WriteInteger("PANEL_BOTTOM_HEIGHT", bottom);
+    m_exRg->WriteBool("PANEL_BOTTOM_DRAGGED", m_bottomDragged);
     m_exRg->WriteString("CHECK_SYSTEM_EXE_NAME", m_checkSystemExeName.toStdString());
     m_exRg->WriteBool("IS_THUMB_VIEW", m_miThumb->isChecked());
 }
@@ -640,6 +661,7 @@ void TfrmMain::applyViewVisibility(std::uint8_t n, bool fromSelection) {
     const bool enabled = listSwitch && m_commandsEnabled;
     m_miList->setEnabled(enabled);
     m_miThumb->setEnabled(enabled);
+    m_miViewSwitch->setEnabled(enabled);
     m_tbnView->setEnabled(enabled);
 
     if (m_inspectState)
@@ -665,6 +687,7 @@ void TfrmMain::setCommandsEnabled(bool enabled) {
                        m_miViewStateSet, m_miViewStateNone, m_miCommentSet, m_miCommentNone})
         a->setEnabled(enabled);
     m_miDataCheck->menuAction()->setEnabled(enabled);
+    m_miStateMenu->menuAction()->setEnabled(enabled);
     if (enabled) {
         // Pages that no part of the program provides cannot be opened.
         const TAppServices& s = TAppServices::instance();
@@ -690,6 +713,7 @@ void TfrmMain::openBottomPage(int which) {
     QPointer<TForm>& page = which == 0 ? m_searchPage : m_historyPage;
     if (!create)
         return;
+    const bool wasOpen = m_pnlBottom->isVisible();
     m_pnlBottom->show();
     if (!m_container) {
         m_container = EmbedPartForm<TfrmMultiFormContainer>(m_pnlBottom);
@@ -721,7 +745,22 @@ void TfrmMain::openBottomPage(int which) {
     }
     m_container->AddForm(page);
     m_container->ShowForm(page);
+    // A page opens at the height it is designed for, so that its buttons and options show without
+    // scrolling, unless the user has dragged the panel to a height of his own; the window's own rule
+    // (400 pixels stay above) has the last word.
+    int height = m_bottomDragged ? m_bottomHeight : std::max(m_bottomHeight, bottomPageHeight(page));
+    if (wasOpen && !m_bottomDragged)
+        height = std::max(height, m_pnlBottom->height());
+    const int total = m_splBottom->height();
+    m_splBottom->setSizes({std::max(0, total - height - m_splBottom->handleWidth()), height});
     adjustBottomPanel();
+}
+
+int TfrmMain::bottomPageHeight(const TForm* page) const {
+    const QVariant design = page->property("designHeight");
+    const int pageHeight = design.isValid() ? design.toInt() : page->minimumSizeHint().height();
+    const int tabs = m_container ? m_container->PageControl()->tabBar()->sizeHint().height() : 0;
+    return pageHeight + tabs;
 }
 
 void TfrmMain::closeBottomPages() {

@@ -125,6 +125,8 @@ private:
     void passListMode();
     void adjustBottomPanel();
     void openBottomPage(int which);
+    // The height of the bottom panel at which the page shows whole (its design height and the tabs).
+    int bottomPageHeight(const TForm* page) const;
     void closeBottomPages();
     void discardData();
     void afterRead();
@@ -199,6 +201,8 @@ private:
     QAction* m_tbnHistory = nullptr;
     QToolButton* m_tbnView = nullptr;
     QAction* m_tbnViewAction = nullptr;
+    QAction* m_miViewSwitch = nullptr;
+    QMenu* m_miStateMenu = nullptr;
     QAction* m_pmList = nullptr;
     QAction* m_pmThumb = nullptr;
     QAction* m_tbnBooks = nullptr;
@@ -223,6 +227,9 @@ private:
     bool m_reading = false;
     bool m_destroying = false;
     int m_storedLeftWidth = 0;
+    // The bottom panel's height: stored, or as the user last dragged it (then kept as it is).
+    int m_bottomHeight = 0;
+    bool m_bottomDragged = false;
     TfrmReaderProgress* m_progress = nullptr;
 };
 
