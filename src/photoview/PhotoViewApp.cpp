@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QIcon>
 #include <QLocale>
 #include <QMessageBox>
 
@@ -139,6 +140,9 @@ int runPhotoView(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Veritan"));
     QApplication::setOrganizationName(QStringLiteral("Varnel"));
     QGuiApplication::setDesktopFileName(QStringLiteral("jp.varnel.Veritan.PhotoView"));
+    // The installed icon of the viewer; from a build tree, the workstation's own.
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("veritan-photoview"), QIcon(QStringLiteral(":/veritan/app64.png"))));
     installJapaneseFonts();
 
     // Qt's own texts (buttons of message boxes, context menus) in Japanese, as in the workstation.
@@ -155,8 +159,8 @@ int runPhotoView(int argc, char** argv) {
     }
     // Started from the desktop's menu without a folder: the user chooses one; cancelling ends quietly.
     if (QApplication::arguments().size() == 1 && interactive()) {
-        const QString chosen =
-            QFileDialog::getExistingDirectory(nullptr, QStringLiteral("写真フォルダを選択"), QDir::homePath());
+        const QString chosen = QFileDialog::getExistingDirectory(
+            nullptr, QStringLiteral("写真フォルダを選択"), QDir::homePath());
         if (chosen.isEmpty())
             return kExitUsage;
         args = parseArguments({chosen});
