@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -261,7 +262,8 @@ TEST_F(ListViewsTest, ConstructionFoldersShowTheirListsAndInformation) {
     select(QStringLiteral("PHOTO"));
     EXPECT_EQ(documents->contents()->model()->rowCount(), 30);
     EXPECT_EQ(columnsOf(documents->contents()).size(), 9);
-    EXPECT_TRUE(documents->fileInfo()->imgPicture()->isVisible()) << "the photograph beside its information";
+    // Decoded by the picture service, never on the GUI thread: it comes a moment later.
+    QTRY_VERIFY_WITH_TIMEOUT(documents->fileInfo()->imgPicture()->isVisible(), 20000);
     EXPECT_FALSE(documents->fileInfo()->imgPicture()->pixmap().isNull());
     screenshot("view4-photos");
 }
@@ -346,7 +348,7 @@ TEST_F(ListViewsTest, MissingFileAsksForItsMedium) {
     EXPECT_EQ(file->InspectState(), isNotInspected);
 
     // The file information shows the placeholder that names the medium instead of the photograph.
-    EXPECT_TRUE(documents->fileInfo()->imgPicture()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(documents->fileInfo()->imgPicture()->isVisible(), 20000);
     EXPECT_NE(InspectData().ThumbNailManager().Placeholders().Find(2), nullptr);
 
     // The file list marks the file that is not on the inserted medium.

@@ -20,11 +20,14 @@
 
 namespace {
 
+const char* const kUsage =
+    "usage: veritan-gen [--code N] [--photos N] [--documents N] [--media K] [--seed S]\n"
+    "                   [--borings N] [--core-photos N] [--sub-folders N] [--ref-drawings N]\n"
+    "                   [--width W] [--height H] [--quality Q] [--omit A,B] [--no-binder] OUTPUT\n"
+    "       veritan-gen --help | --version\n";
+
 int usage() {
-    std::cerr
-        << "usage: veritan-gen [--code N] [--photos N] [--documents N] [--media K] [--seed S]\n"
-           "                   [--borings N] [--core-photos N] [--sub-folders N] [--ref-drawings N]\n"
-           "                   [--width W] [--height H] [--quality Q] [--omit A,B] [--no-binder] OUTPUT\n";
+    std::cerr << kUsage;
     return 2;
 }
 
@@ -50,6 +53,14 @@ int main(int argc, char** argv) {
             return true;
         };
         bool ok = true;
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (arg == "--version") {
+            std::cout << "veritan-gen " << VERITAN_VERSION << "\n";
+            return 0;
+        }
         if (arg == "--code")
             ok = number(options.code);
         else if (arg == "--photos")
