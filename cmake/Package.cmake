@@ -3,18 +3,24 @@
 # dpkg-shlibdeps.
 
 # The Debian change log that every package carries (usr/share/doc/veritan/changelog.gz), one entry for
-# the version being built.
-string(TIMESTAMP VERITAN_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+# the version being built, dated by the last commit so that the same sources make the same package.
+find_package(Git QUIET)
+if(Git_FOUND)
+  execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%cD WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+                  OUTPUT_VARIABLE VERITAN_CHANGELOG_DATE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+if(NOT VERITAN_CHANGELOG_DATE)
+  string(TIMESTAMP VERITAN_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+endif()
 set(VERITAN_PACKAGE_MAINTAINER "Veritan maintainers <veritan@varnel.invalid>")
 set(VERITAN_CHANGELOG ${CMAKE_BINARY_DIR}/package/changelog)
-file(WRITE ${VERITAN_CHANGELOG}.in
+file(CONFIGURE OUTPUT ${VERITAN_CHANGELOG} @ONLY CONTENT
 "veritan (@PROJECT_VERSION@) stable; urgency=medium
 
   * Release @PROJECT_VERSION@ of the electronic-deliverable inspection workstation.
 
  -- @VERITAN_PACKAGE_MAINTAINER@  @VERITAN_CHANGELOG_DATE@
 ")
-configure_file(${VERITAN_CHANGELOG}.in ${VERITAN_CHANGELOG} @ONLY)
 if(VERITAN_GZIP)
   add_custom_command(OUTPUT ${VERITAN_CHANGELOG}.gz
                      COMMAND ${VERITAN_GZIP} -9 -n -c ${VERITAN_CHANGELOG} > ${VERITAN_CHANGELOG}.gz

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QIcon>
 #include <QLocale>
 #include <QMessageBox>
 
@@ -120,6 +121,9 @@ int runPhotoView(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Veritan"));
     QApplication::setOrganizationName(QStringLiteral("Varnel"));
     QGuiApplication::setDesktopFileName(QStringLiteral("jp.varnel.Veritan.PhotoView"));
+    // The installed icon of the viewer; from a build tree, the workstation's own.
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("veritan-photoview"), QIcon(QStringLiteral(":/veritan/app64.png"))));
     installJapaneseFonts();
 
     // Qt's own texts (buttons of message boxes, context menus) in Japanese, as in the workstation.

@@ -25,6 +25,7 @@
 #include "standards/DataInfo.h"
 #include "thumbs/ThumbParts.h"
 #include "views/BuiltinViews.h"
+#include "views/PreviewHost.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -159,6 +160,11 @@ void TfrmMain::createActions() {
     m_miInspectState->setChecked(true);
     m_miList = make(QStringLiteral("一覧(&L)"), "miList");
     m_miThumb = make(QStringLiteral("サムネイル(&T)"), "miThumb");
+    m_miPreview = make(QStringLiteral("プレビュー(&P)"), "miPreview");
+    m_miPreview->setCheckable(true);
+    m_miPreview->setIconText(QStringLiteral("プレビュー"));
+    m_miPreview->setIcon(QIcon(QStringLiteral(":/veritan/preview/tb_preview.png")));
+    m_miPreview->setToolTip(QStringLiteral("選択したファイルをウィンドウ内に表示します"));
     auto* viewGroup = new QActionGroup(this);
     for (QAction* a : {m_miList, m_miThumb}) {
         a->setCheckable(true);
@@ -261,6 +267,12 @@ void TfrmMain::createActions() {
     connect(m_pmList, &QAction::triggered, this, [this] { setListMode(false); });
     connect(m_miThumb, &QAction::triggered, this, [this] { setListMode(true); });
     connect(m_miViewSwitch, &QAction::triggered, this, [this] { setListMode(!thumbnailMode()); });
+    connect(m_miPreview, &QAction::triggered, this, [this](bool checked) {
+        for (TfrmViewBase* v : m_views)
+            if (TPreviewHost* host = v && v->isVisible() ? TPreviewHost::Of(v) : nullptr)
+                host->SetShown(checked);
+        syncPreviewAction();
+    });
     connect(m_pmThumb, &QAction::triggered, this, [this] { setListMode(true); });
 
     connect(m_miInspectState, &QAction::triggered, this, [this](bool checked) {
@@ -294,6 +306,8 @@ void TfrmMain::createMenus() {
     m_miView->addAction(m_miList);
     m_miView->addAction(m_miThumb);
     m_miView->addAction(m_miViewSwitch);
+    m_miView->addSeparator();
+    m_miView->addAction(m_miPreview);
 
     m_miTools = bar->addMenu(QStringLiteral("ツール(&T)"));
     m_miTools->setObjectName(QStringLiteral("miTools"));
@@ -443,6 +457,9 @@ void TfrmMain::createToolBar() {
     m_tbnView->setFixedSize(68, 39);
     connect(m_tbnView, &QToolButton::clicked, this, [this] { setListMode(!thumbnailMode()); });
     m_tbnViewAction = m_tlb->addWidget(m_tbnView);
+    m_tlb->addAction(m_miPreview);
+    if (QWidget* w = m_tlb->widgetForAction(m_miPreview))
+        w->setFixedSize(62, 39);
     m_tlb->addSeparator();
     m_tlb->addAction(m_tbnBooks);
     m_tlb->addSeparator();
@@ -623,6 +640,17 @@ void TfrmMain::passListMode() {
         if (m_views[type] && m_views[type]->isVisible())
             m_views[type]->SetThumbnailMode(thumbnailMode());
     }
+    syncPreviewAction();
+}
+
+// The preview command shows and hides the pane of the visible view, and shows its state.
+void TfrmMain::syncPreviewAction() {
+    TPreviewHost* host = nullptr;
+    for (TfrmViewBase* v : m_views)
+        if (v && v->isVisible() && (host = TPreviewHost::Of(v)))
+            break;
+    m_miPreview->setEnabled(host && m_commandsEnabled);
+    m_miPreview->setChecked(host && host->Shown());
 }
 
 void TfrmMain::SelectionChanged(TModelObject* object) {
@@ -702,6 +730,7 @@ void TfrmMain::setCommandsEnabled(bool enabled) {
         m_miHistory->setEnabled(static_cast<bool>(s.createHistoryPage));
         m_tbnHistory->setEnabled(static_cast<bool>(s.createHistoryPage));
     }
+    syncPreviewAction();
 }
 
 // ---- bottom pages --------------------------------------------------------------------------------

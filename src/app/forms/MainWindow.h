@@ -123,6 +123,7 @@ private:
     void setCommandsEnabled(bool enabled);
     void applyViewVisibility(std::uint8_t viewType, bool fromSelection);
     void passListMode();
+    void syncPreviewAction();
     void adjustBottomPanel();
     void openBottomPage(int which);
     // The height of the bottom panel at which the page shows whole (its design height and the tabs).
@@ -176,6 +177,7 @@ private:
     QAction* m_miInspectState = nullptr;
     QAction* m_miList = nullptr;
     QAction* m_miThumb = nullptr;
+    QAction* m_miPreview = nullptr; // the preview pane of the visible list view
     QAction* m_miPhoto = nullptr;
     QAction* m_miPhotoSeparator = nullptr;
     QAction* m_miSearch = nullptr;
