@@ -87,12 +87,15 @@ if(VERITAN_BUILD_TESTS)
              COMMAND ${Python3_EXECUTABLE} ${VERITAN_INSTALL_TESTS}/check_completion.py
                      --completion-dir ${CMAKE_SOURCE_DIR}/data/completion --cli $<TARGET_FILE:veritan-cli>)
     set_tests_properties(completion PROPERTIES SKIP_RETURN_CODE 77)
-    # Builds the package from this tree and runs what it installs, away from the build folder.
-    add_test(NAME package_installs_and_runs
-             COMMAND ${Python3_EXECUTABLE} ${VERITAN_INSTALL_TESTS}/check_package.py
-                     --build-dir ${CMAKE_BINARY_DIR} --source-dir ${CMAKE_SOURCE_DIR}
-                     --version ${PROJECT_VERSION})
-    set_tests_properties(package_installs_and_runs PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600
-                         ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    # Builds the package from this tree and runs what it installs, away from the build folder. The
+    # package is a release build's: a sanitizer tree does not make one.
+    if(NOT VERITAN_SANITIZE)
+      add_test(NAME package_installs_and_runs
+               COMMAND ${Python3_EXECUTABLE} ${VERITAN_INSTALL_TESTS}/check_package.py
+                       --build-dir ${CMAKE_BINARY_DIR} --source-dir ${CMAKE_SOURCE_DIR}
+                       --version ${PROJECT_VERSION})
+      set_tests_properties(package_installs_and_runs PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600
+                           ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    endif()
   endif()
 endif()

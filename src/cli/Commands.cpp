@@ -213,7 +213,8 @@ public:
         return fs::absolute(m_media[m_next++], ec);
     }
     void ShowProgress(const TCopyProgress& state) override {
-        progress().start("結合中 " + std::to_string(state.MediaPosition) + "/" + std::to_string(state.MediaMax),
+        progress().start("結合中 " + std::to_string(state.MediaPosition) + "/" +
+                             std::to_string(state.MediaMax),
                          state.FileMax);
     }
     void UpdateProgress(const TCopyProgress& state) override {
@@ -261,7 +262,8 @@ int cmdMerge(const CliOptions& options) {
         std::error_code listing;
         std::vector<fs::path> made;
         for (fs::directory_iterator it(parent, listing), end; !listing && it != end; it.increment(listing))
-            if (!before.count(it->path()) && pathToUtf8(it->path().filename()).find(datedName) != std::string::npos)
+            if (!before.count(it->path()) &&
+                pathToUtf8(it->path().filename()).find(datedName) != std::string::npos)
                 made.push_back(it->path());
         for (const fs::path& copy : made)
             removeTree(copy);

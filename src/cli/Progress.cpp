@@ -91,7 +91,9 @@ void watch() {
         if (g_ended.load())
             return;
         // A second interrupt: the user does not want to wait.
-        struct timeval tv{0, 20000};
+        struct timeval tv {
+            0, 20000
+        };
         fd_set set;
         FD_ZERO(&set);
         FD_SET(g_signalPipe[0], &set);

@@ -140,8 +140,8 @@ int runPhotoView(int argc, char** argv) {
     }
     // Started from the desktop's menu without a folder: the user chooses one; cancelling ends quietly.
     if (QApplication::arguments().size() == 1 && interactive()) {
-        const QString chosen =
-            QFileDialog::getExistingDirectory(nullptr, QStringLiteral("写真フォルダを選択"), QDir::homePath());
+        const QString chosen = QFileDialog::getExistingDirectory(
+            nullptr, QStringLiteral("写真フォルダを選択"), QDir::homePath());
         if (chosen.isEmpty())
             return kExitUsage;
         args = parseArguments({chosen});

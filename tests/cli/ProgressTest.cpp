@@ -1,10 +1,10 @@
 // Progress on a terminal, silence elsewhere, and the stop on Ctrl+C that leaves nothing behind.
 
-#include "CliRunner.h"
 #include "Progress.h"
+#include "CliRunner.h"
 
-#include "base/TempDir.h"
 #include "base/ProgramFolders.h"
+#include "base/TempDir.h"
 #include "delivgen/Generator.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +13,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -99,7 +99,10 @@ TEST(TerminalProgress, DrawsOneLineInPlaceAndErasesItAtTheEnd) {
          {{1, "PHOTO"}, {2, "DRAWING"}, {4, "MEET"}, {4, "OTHRS"}},
          {"読み込み中  0/4 (0%)", "読み込み中  4/4 (100%)  MEET", ""}},
         {"unknown total", 0, {}, {"読み込み中", ""}},
-        {"more steps than announced are shown as the total", 2, {{3, "X"}}, {"読み込み中  0/2 (0%)", "読み込み中  2/2 (100%)  X", ""}},
+        {"more steps than announced are shown as the total",
+         2,
+         {{3, "X"}},
+         {"読み込み中  0/2 (0%)", "読み込み中  2/2 (100%)  X", ""}},
     };
     for (const auto& c : cases) {
         Drawn out;
@@ -130,7 +133,8 @@ TEST(TerminalProgress, ALongLineIsCutToTheTerminalOnACharacterBoundary) {
         Drawn out;
         TerminalProgress reporter(out.file(), columns, 0);
         reporter.start("読み込み中", 20000);
-        reporter.update(12345, "工事写真（PHOTO）／写真ファイル情報の非常に長いフォルダ名 PHOTO\\PIC\\P0012345.JPG");
+        reporter.update(12345,
+                        "工事写真（PHOTO）／写真ファイル情報の非常に長いフォルダ名 PHOTO\\PIC\\P0012345.JPG");
         for (const std::string& line : drawnLines(out.text())) {
             EXPECT_LE(displayColumns(line), columns - 1) << columns << ": " << line;
             EXPECT_TRUE(validUtf8(line)) << columns;
@@ -285,7 +289,10 @@ TEST(CliInterrupt, WorkThatDoesNotStopInTimeIsEndedCleanly) {
         installInterruptHandling();
         fs::create_directories(WorkFolder());
         fs::create_directories(copy);
-        onInterrupt([copy] { std::error_code ec; fs::remove_all(copy, ec); });
+        onInterrupt([copy] {
+            std::error_code ec;
+            fs::remove_all(copy, ec);
+        });
         std::ofstream(dir.path() / "ready").put('x');
         for (;;)
             ::pause(); // never reaches a progress report

@@ -64,7 +64,7 @@ def main() -> int:
         text = script.read_text(encoding="utf-8")
         for word in sorted(commands | options):
             if not re.search(rf"(?<![\w-]){re.escape(word)}(?![\w-])", text):
-                failures.append(f"{script.name} does not know {word}, which veritan-cli --help names")
+                failures.append(f"{script.name} does not know {word}, which veritan-cli --help names (data/completion/{script.name})")
 
     with tempfile.TemporaryDirectory() as scratch:
         for name in ("DISC1", "DISC2"):

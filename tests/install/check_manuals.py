@@ -72,7 +72,7 @@ def main() -> int:
             failures.append(f"{program} --help: exit {usage.returncode}, {usage.stdout!r} {usage.stderr!r}")
         for option in sorted(set(re.findall(r"--[a-z][a-z-]*", usage.stdout))):
             if option not in plain:
-                failures.append(f"{page.name} does not name {option}, which {program} --help names")
+                failures.append(f"{page.name} does not name {option}, which {program} --help names (data/man/{page.name})")
 
     cli = rendered.get("veritan-cli")
     if cli is not None:
@@ -83,7 +83,7 @@ def main() -> int:
         commands_section = cli.split("\nCOMMANDS\n", 1)[-1].split("\nOPTIONS\n", 1)[0]
         for command in commands:
             if not re.search(rf"^       {command}\b", commands_section, re.M):
-                failures.append(f"veritan-cli.1 does not describe the command {command}")
+                failures.append(f"veritan-cli.1 does not describe the command {command} (add it to data/man/veritan-cli.1)")
         codes = re.findall(r"\b(\d+) [a-z]", usage.split("exit codes:", 1)[-1])
         exit_section = cli.split("\nEXIT STATUS\n", 1)[-1].split("\nENVIRONMENT\n", 1)[0]
         for code in codes:

@@ -138,6 +138,9 @@ def check_lintian(check: Check, deb: pathlib.Path):
 def check_apt(check: Check, deb: pathlib.Path):
     if not shutil.which("apt-get"):
         return
+    if not any(pathlib.Path("/var/lib/apt/lists").glob("*_Packages*")):
+        print("apt has no package lists (apt-get update never ran): the dependencies were not simulated")
+        return
     # The dependencies can be met from this system's archive (a simulation: nothing is installed).
     result = run(["apt-get", "install", "--simulate", "-q", "-y", "--no-install-recommends", deb.resolve()],
                  env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))

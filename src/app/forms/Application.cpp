@@ -30,7 +30,8 @@ std::optional<int> answerInformationArguments(const QStringList& arguments, QStr
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             out = QStringLiteral(
                 "使い方: veritan [成果品フォルダ]\n"
-                "電子納品 検査システム。成果品フォルダを指定すると、セットアップ画面でそのフォルダが選ばれた状態で始まります。\n"
+                "電子納品 検査システム。成果品フォルダを指定すると、"
+                "セットアップ画面でそのフォルダが選ばれた状態で始まります。\n"
                 "\n"
                 "  -h, --help     この説明を表示して終了します\n"
                 "  --version      バージョンを表示して終了します\n"
