@@ -13,8 +13,10 @@
 #include "model/EntityTree.h"
 #include "parts/EdlTreeView.h"
 #include "parts/SearchEdlFile.h"
+#include "pictures/PictureService.h"
 #include "relations/SearchHistory.h"
 #include "framework/RuleSplitter.h"
+#include "thumbs/ThumbViews.h"
 #include "thumbs/WaitAnimation.h"
 
 #include <QAction>
@@ -165,6 +167,57 @@ TEST_F(RelationSearchTest, MeetingChainShowsUpperSelfLowerAndTheDanglingLink) {
     ASSERT_TRUE(main->ConstructionSwitch());
     processEvents();
     EXPECT_TRUE(TRelationViewManager::instance().windows().empty());
+}
+
+TEST_F(RelationSearchTest, RelatedPhotographsAreCardsWhosePicturesAreNeverDecodedOnTheGuiThread) {
+    readSample();
+    TEdlDocument* first = record("1");
+    ASSERT_NE(first, nullptr);
+    TPictureService& service = TPictureService::instance();
+    service.clearCache();
+    // With the workers held, a picture can only appear if the window decoded it itself.
+    service.setPaused(true);
+    struct Resume {
+        TPictureService& service;
+        ~Resume() { service.setPaused(false); }
+    } resume{service};
+
+    TAppServices::instance().openRelationView(main.get(), first);
+    processEvents();
+    TfrmRelationView* view = TRelationViewManager::instance().windows().back();
+    ASSERT_EQ(view->Document(), first);
+    view->tabs()->setCurrentIndex(TfrmRelationView::tbsPhoto);
+    TfrmRelationThumbView* cards = view->thumbnailView(TfrmRelationView::tbsPhoto);
+    const auto kinds = [&] {
+        std::vector<TThumbCard::Kind> out;
+        for (int r = 0; r < cards->model()->count(); ++r)
+            out.push_back(cards->model()->card(r).kind);
+        return out;
+    };
+    view->SetListMode(true);
+    processEvents();
+    ASSERT_EQ(cards->model()->count(), 2) << "photographs 1 and 2, as cards of the thumbnail views";
+    for (TThumbCard::Kind kind : kinds())
+        EXPECT_EQ(kind, TThumbCard::Pending) << "nothing is asked for while the list is shown";
+
+    view->SetListMode(false);
+    processEvents();
+    for (TThumbCard::Kind kind : kinds())
+        EXPECT_EQ(kind, TThumbCard::Requested) << "asked of the service, not decoded by the window";
+    EXPECT_TRUE(cards->GetThumbnail(0).isNull());
+    EXPECT_FALSE(cards->model()->index(0).data(Qt::DisplayRole).toString().isEmpty());
+
+    service.setPaused(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!cards->GetThumbnail(0).isNull() && !cards->GetThumbnail(1).isNull(), 20000);
+    EXPECT_EQ(cards->GetThumbnail(0).size(), QSize(120, 85));
+    processEvents();
+    EXPECT_TRUE(view->grab().save(screenshotPath(QStringLiteral("relation-view-photos.png"))));
+
+    // The card grid's selection is the window's: the photograph's document can be opened.
+    cards->selectRow(1);
+    EXPECT_EQ(view->SelectedDocument(), asDocument(cards->model()->card(1).entity));
+    EXPECT_TRUE(view->openAction()->isEnabled());
+    view->close();
 }
 
 TEST_F(RelationSearchTest, SearchWithAndWithoutCaseInTheWholeDeliverableAndTheSelectedFolder) {

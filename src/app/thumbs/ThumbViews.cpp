@@ -295,8 +295,8 @@ TfrmThumbView::TfrmThumbView(QWidget* parent, TPictureService* service)
 
     m_pmiOpen = popupMenu()->addAction(QStringLiteral("開く(&O)"));
     m_pmiOpen->setObjectName(QStringLiteral("pmiOpen"));
-    connect(m_pmiOpen, &QAction::triggered, this, [this] { OpenSelected(); });
-    connect(ListView(), &QAbstractItemView::activated, this, [this] { OpenSelected(); });
+    connect(m_pmiOpen, &QAction::triggered, this, [this] { openRequested(); });
+    connect(ListView(), &QAbstractItemView::activated, this, [this] { openRequested(); });
 
     connect(ListView(), &TThumbGridView::visibleRowsChanged, this, &TfrmThumbView::requestVisiblePictures);
     connect(ListView()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -362,7 +362,7 @@ void TfrmThumbView::Fill(const std::vector<TCustomEntity*>& entities) {
     cards.reserve(entities.size());
     for (TCustomEntity* entity : entities)
         if (entity && acceptsEntity(entity))
-            cards.push_back(makeCard(entity));
+            cards.push_back(cardOf(entity));
     m_model->setCards(std::move(cards));
     m_stxt->setVisible(m_model->count() == 0);
     if (m_stxt->isVisible())
@@ -703,6 +703,19 @@ TfrmTestPicThumbView::TfrmTestPicThumbView(QWidget* parent, TPictureService* ser
 
 bool TfrmTestPicThumbView::acceptsEntity(const TCustomEntity* entity) const {
     return asFile(entity) && entity->Node && std::string_view(entity->Node.name()) == "試料供試体写真情報";
+}
+
+TfrmRelationThumbView::TfrmRelationThumbView(QWidget* parent, TPictureService* service)
+    : TfrmThumbView(parent, service) {
+    setObjectName(QStringLiteral("frmRelationThumbView"));
+}
+
+TThumbCard TfrmRelationThumbView::cardOf(TCustomEntity* entity) const {
+    TThumbCard card = makeCard(entity);
+    // Captioned by the related file's name, as the relation lists are.
+    if (const TEdlFile* file = asFile(card.file); file && !card.invalid)
+        card.caption = QString::fromStdString(file->JPNName.empty() ? file->Name : file->JPNName);
+    return card;
 }
 
 void TfrmDocThumbView::formCreate() {

@@ -94,6 +94,8 @@ public:
     QImage GetThumbnail(int row) const { return m_model->picture(row); }
     // Opens the file of the selected card with its associated program; false when nothing was opened.
     bool OpenSelected();
+    // What a double click or the popup's "開く" does: OpenSelected() unless a host opens instead.
+    virtual void openRequested() { OpenSelected(); }
     // Puts the keyboard focus into the grid when its panel is visible.
     virtual void FocusList();
 
@@ -120,6 +122,8 @@ Q_SIGNALS:
 protected:
     // Whether an entity of the list gets a card.
     virtual bool acceptsEntity(const TCustomEntity* entity) const;
+    // The card of an accepted entity.
+    virtual TThumbCard cardOf(TCustomEntity* entity) const { return makeCard(entity); }
     // After the selection of a card changed (not while the view changes it itself).
     virtual void itemSelected(int row, bool selected);
     // After a file was opened.
@@ -233,6 +237,25 @@ public:
 protected:
     bool acceptsEntity(const TCustomEntity* entity) const override;
     void AfterOpen(TCustomEntity*) override {}
+};
+
+// The related documents of the relation window: a card per document (its first file's picture, state
+// strip and caption); opening and the popup's items are the window's.
+class TfrmRelationThumbView : public TfrmThumbView {
+    Q_OBJECT
+public:
+    explicit TfrmRelationThumbView(QWidget* parent = nullptr, TPictureService* service = nullptr);
+    void openRequested() override { Q_EMIT openWanted(); }
+    // The related document of the selected card (an invalid reference included), or null.
+    TEdlDocument* selectedDocument() const { return asDocument(selectedEntity()); }
+
+Q_SIGNALS:
+    // A double click or Enter on a card.
+    void openWanted();
+
+protected:
+    bool acceptsEntity(const TCustomEntity* entity) const override { return asDocument(entity) != nullptr; }
+    TThumbCard cardOf(TCustomEntity* entity) const override;
 };
 
 // Documents of a folder or binder; also follows jumps to documents.
