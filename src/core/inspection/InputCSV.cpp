@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <optional>
+#include <unordered_map>
 
 namespace veritan {
 
@@ -38,6 +39,35 @@ TCustomEntity* findFile(TCustomEntityNode& node, const std::string& fileName) {
     }
     return found;
 }
+
+// The files findFile would find below each node, by name, made once per import: a file listed directly
+// under a node wins (the last of that name), else the first sub-node in child order that has one. An
+// import of tens of thousands of rows looks each one up instead of walking the tree for each row.
+class TFileIndex {
+public:
+    TCustomEntity* find(TCustomEntityNode& node, const std::string& fileName) {
+        const auto& names = of(node);
+        const auto it = names.find(fileName);
+        return it == names.end() ? nullptr : it->second;
+    }
+
+private:
+    using Names = std::unordered_map<std::string, TCustomEntity*>;
+    const Names& of(TCustomEntityNode& node) {
+        if (const auto it = m_byNode.find(&node); it != m_byNode.end())
+            return it->second;
+        Names names;
+        for (const auto& child : node.Children)
+            if (asFile(child.get()))
+                names[child->Name] = child.get(); // the last one among the direct children counts
+        for (const auto& child : node.Children)
+            if (TCustomEntityNode* sub = asNode(child.get()))
+                for (const auto& [name, file] : of(*sub))
+                    names.emplace(name, file); // the first sub-node that has it, unless listed directly
+        return m_byNode.emplace(&node, std::move(names)).first->second;
+    }
+    std::unordered_map<const TCustomEntityNode*, Names> m_byNode;
+};
 
 // A history file's rows: at most five fields, and a line that begins with a state text or the column
 // caption and a comma begins a row of its own, whatever quote the line before it left open.
@@ -123,6 +153,10 @@ bool TInputCSV::identityMatches() const {
 }
 
 void TInputCSV::placeRows(TConstructionFolder& constructionFolder, std::size_t headerIndex) {
+    // Setting states changes no folder or file, so the lookups of one import can be kept: rows naming the
+    // same folder path (and, for a folder inspected as a whole, the same name) find the same folder.
+    std::unordered_map<std::string, TEdlFolder*> folders;
+    TFileIndex files;
     for (std::size_t i = headerIndex + 1; i < m_rows.Count(); ++i) {
         const TCsvRow& row = m_rows[i];
         if (row.size() <= 3)
@@ -134,8 +168,16 @@ void TInputCSV::placeRows(TConstructionFolder& constructionFolder, std::size_t h
         const std::string comment = row.size() > 4 ? row[4] : std::string();
 
         TCustomEntity* carrier = nullptr;
-        if (TEdlFolder* folder = FindImportFolder(constructionFolder, folderPath, fileName, name))
-            carrier = FindImportCarrier(*folder, fileName, name);
+        const std::string key = fileName.empty() ? folderPath + '\x1f' + name : folderPath;
+        auto known = folders.find(key);
+        if (known == folders.end())
+            known = folders.emplace(key, FindImportFolder(constructionFolder, folderPath, fileName, name)).first;
+        if (TEdlFolder* folder = known->second) {
+            if (inspectedAsWhole(*folder) && fileName.empty() && name == folder->JPNName)
+                carrier = folder;
+            else
+                carrier = files.find(*folder, fileName);
+        }
         if (!carrier) {
             m_failures.push_back({stateText, folderPath, name});
             continue;
