@@ -63,6 +63,7 @@ private:
 
 TfrmEdlInspectHistoryView::TfrmEdlInspectHistoryView(QWidget* parent)
     : TForm(parent), m_exRg(CreateExtRegistry("frmInspectHistory")) {
+    setProperty("helpContext", 30); // F1 anywhere inside shows its topic
     setObjectName(QStringLiteral("frmEdlInspectHistoryView"));
     setCaption(QStringLiteral("検査履歴"));
     resize(721, 264);
