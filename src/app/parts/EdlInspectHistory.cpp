@@ -345,6 +345,7 @@ void TfrmEdlInspectHistoryView::importClicked() {
             showInformation(this, QString::fromStdString(input.Message()));
         break;
     case TInputCSV::TStatus::Failed:
+    case TInputCSV::TStatus::NotHistory:
         showWarning(this, QString::fromStdString(input.Message()));
         break;
     case TInputCSV::TStatus::FileMissing:
