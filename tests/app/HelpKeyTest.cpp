@@ -1,6 +1,9 @@
 // F1 in every window and every part of the main window opens the help topic of the part that has the
 // focus, and every such topic is a page of the help set with the picture of its window.
 
+#include "preview/PdfPageView.h"
+#include "preview/PreviewPane.h"
+#include "views/PreviewHost.h"
 #include "SampleWindowFixture.h"
 
 #include "base/ProgramFolders.h"
@@ -118,6 +121,16 @@ TEST_F(HelpKeyTest, F1ShowsTheTopicOfTheFocusedWindowOrPartAndEveryTopicHasItsPa
              main->HistoryCommand();
              processEvents();
              return static_cast<QWidget*>(main->findChild<TfrmEdlInspectHistoryView*>()->lvwHistory());
+         }},
+        {"preview pane", 40,
+         [&] {
+             EntityObserver().SelectFolder(plan);
+             processEvents();
+             TPreviewHost* host = TPreviewHost::Of(main->view(4));
+             host->SetShown(true);
+             EntityObserver().SelectFile(asFile(document->Children[0]));
+             processEvents();
+             return static_cast<QWidget*>(host->Pane()->pdfView());
          }},
         {"survey views", 28,
          [&] {
