@@ -7,7 +7,9 @@
 #include "PhotoListModel.h"
 #include "PhotoViewApp.h"
 #include "PhotoViewWindow.h"
+#include "base/FileUtil.h"
 #include "base/SettingsStore.h"
+#include "base/Text.h"
 #include "support/ReadingFixture.h"
 
 #include <QDir>
@@ -18,10 +20,16 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -157,6 +165,39 @@ TEST_F(PhotoViewTest, KeysStepThroughThePhotographs) {
     // The strip follows: the last card was scrolled into view.
     QTest::keyClick(w.get(), Qt::Key_End);
     EXPECT_TRUE(w->strip()->viewport()->rect().intersects(w->strip()->visualRect(w->model()->index(29))));
+}
+
+// A deliverable of 20,000 photographs: the last one is in the strip as soon as it is chosen, not only
+// after the strip has laid out its cards batch by batch.
+TEST_F(PhotoViewTest, StripShowsTheLastOfTwentyThousandAtOnce) {
+    readtest::TempFolder temp;
+    const std::string xml = cp932ToUtf8(readFile(kSamplePhoto / "PHOTO.XML"));
+    const std::string open = "<写真情報>";
+    const std::string close = "</写真情報>";
+    const std::size_t from = xml.find(open);
+    const std::size_t to = xml.rfind(close) + close.size();
+    ASSERT_NE(from, std::string::npos);
+    const std::size_t firstEnd = xml.find(close, from) + close.size();
+    std::string records;
+    records.reserve((firstEnd - from) * 20000);
+    for (int i = 0; i < 20000; ++i)
+        records += xml.substr(from, firstEnd - from);
+    const fs::path folder = temp.folder("PHOTO");
+    readtest::writeBytes(folder / "PHOTO.XML", utf8ToCp932(xml.substr(0, from) + records + xml.substr(to)));
+    for (const auto& entry : fs::directory_iterator(kSamplePhoto))
+        if (entry.path().extension() == ".DTD" || entry.path().extension() == ".dtd")
+            fs::copy_file(entry.path(), folder / entry.path().filename());
+
+    auto w = openShown(folder);
+    ASSERT_EQ(w->model()->rowCount(), 20000);
+    w->strip()->setFocus();
+    QTest::keyClick(w->strip(), Qt::Key_End);
+    EXPECT_EQ(w->currentRow(), 19999);
+    const QRect card = w->strip()->visualRect(w->model()->index(19999));
+    EXPECT_TRUE(w->strip()->viewport()->rect().intersects(card))
+        << "card at " << card.x() << ", viewport " << w->strip()->viewport()->width();
+    QTest::keyClick(w->strip(), Qt::Key_Home);
+    EXPECT_TRUE(w->strip()->viewport()->rect().intersects(w->strip()->visualRect(w->model()->index(0))));
 }
 
 TEST_F(PhotoViewTest, MissingFilesAreShownAsSuch) {
@@ -340,6 +381,52 @@ TEST_F(PhotoViewTest, EndingTheProcessClosesTheWindowNormally) {
     std::ifstream in(ini);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("frmPhotoView"), std::string::npos) << text;
+}
+
+// Ended while it still reads its album (a large one, a slow disc): the viewer is not killed but ends
+// normally without a window. The album's file is a pipe here, so the read lasts until the test has sent
+// the termination.
+TEST_F(PhotoViewTest, EndingTheProcessWhileTheAlbumIsReadEndsItNormally) {
+    readtest::TempFolder temp;
+    const fs::path folder = temp.path() / "PHOTO";
+    fs::copy(kSamplePhoto, folder, fs::copy_options::recursive);
+    const std::string album = readFile(folder / "PHOTO.XML");
+    fs::remove(folder / "PHOTO.XML");
+    ASSERT_EQ(::mkfifo((folder / "PHOTO.XML").c_str(), 0600), 0);
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", qs(temp.path() / "config"));
+    p.setProcessEnvironment(env);
+    p.start(VERITAN_PHOTOVIEW_EXE, {qs(folder)});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    // Opening the pipe for writing succeeds once the viewer has opened it for reading.
+    int fd = -1;
+    for (int i = 0; i < 1000 && fd < 0 && p.state() == QProcess::Running; ++i) {
+        fd = ::open((folder / "PHOTO.XML").c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0)
+            QThread::msleep(10);
+    }
+    ASSERT_GE(fd, 0) << "the viewer never read its album";
+    p.terminate();
+    QThread::msleep(200); // the signal is delivered while the read waits
+    ::fcntl(fd, F_SETFL, 0);
+    // A viewer that was killed has closed the pipe: the write then fails instead of ending this process.
+    struct IgnorePipe {
+        void (*old)(int) = std::signal(SIGPIPE, SIG_IGN);
+        ~IgnorePipe() { std::signal(SIGPIPE, old); }
+    } ignorePipe;
+    for (std::size_t done = 0; done < album.size();) {
+        const ssize_t n = ::write(fd, album.data() + done, album.size() - done);
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "forms/ServiceWiring.h"
 
+#include "framework/Shell.h"
+
 #include "dialogs/SetUpCheckSystem.h"
 #include "forms/RelationView.h"
 #include "framework/PhotoViewerControl.h"
@@ -15,6 +17,7 @@ void WireAppServices() {
     RegisterSearchPageService();
     RegisterRelationViewServices();
     RegisterPhotoViewerServices();
+    installHelpKey();
     RegisterInspectionServices();
 }
 
