@@ -395,6 +395,47 @@ TEST_F(ThumbViewTest, FarAwayCardsAreNotDecoded) {
     view = nullptr;
 }
 
+TEST_F(ThumbViewTest, PicturesAreAskedForInBoundedChunksNearestFirstUntilAllArrive) {
+    TPictureService loader(2);
+    loader.setPaused(true);
+    host = new HostList;
+    auto* v = EmbedPartForm<TfrmFilesThumbView>(host->pnlThumb, nullptr, &loader);
+    view = v;
+    host->resize(500, 300);
+    host->show();
+    v->show();
+    const int total = 3 * TThumbCardModel::kAskedAtOnce + 7;
+    std::vector<TCustomEntity*> many;
+    for (int i = 0; i < total; ++i) {
+        auto& f = file(*others, "F" + std::to_string(i) + ".JPG", temp.path() / "P1.JPG", 1, true);
+        f.DeliveredFile->Path = (temp.path() / ("F" + std::to_string(i) + ".JPG")).string(); // its own job
+        many.push_back(&f);
+    }
+    v->setPrefetchScreens(total, total); // every card wanted at once
+    v->Fill(many);
+    v->ListView()->verticalScrollBar()->setValue(v->ListView()->verticalScrollBar()->maximum() / 2);
+    processEvents();
+    const auto [first, last] = v->ListView()->visibleRows();
+    ASSERT_GT(first, 0);
+    // One turn asks for a bounded number, those in view among them; those asked for at the top before
+    // the scroll wait again, and the far end is not asked for yet.
+    EXPECT_EQ(loader.pendingCount(), static_cast<std::size_t>(TThumbCardModel::kAskedAtOnce));
+    for (int i = first; i <= last; ++i)
+        EXPECT_EQ(v->model()->card(i).kind, TThumbCard::Requested) << i;
+    EXPECT_EQ(v->model()->card(0).kind, TThumbCard::Pending);
+    EXPECT_EQ(v->model()->card(total - 1).kind, TThumbCard::Pending);
+    // The next ones are asked for as pictures arrive, until every card has its outcome.
+    loader.setPaused(false);
+    waitForPictures();
+    EXPECT_EQ(loader.pendingCount() + loader.inFlightCount(), 0u);
+    // Hidden, the view wants nothing, also after its last results came.
+    v->hide();
+    processEvents();
+    EXPECT_EQ(loader.pendingCount(), 0u);
+    ReleasePartForm(v);
+    view = nullptr;
+}
+
 TEST_F(ThumbViewTest, OnePicturePathShowsTheWaitWindowOnlyWhileDecoding) {
     const int before = TfrmWaitAnimation::shownCount();
     const QImage picture = singlePicture(photo);

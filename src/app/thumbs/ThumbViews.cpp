@@ -144,6 +144,9 @@ void TThumbCardModel::setEntities(std::vector<TCustomEntity*> entities,
     m_rowsOfEntity.clear();
     m_entitiesIndexed = false;
     m_stateTop = m_stateBottom = -1;
+    m_wishFirst = m_wishLast = m_wishBefore = m_wishAfter = -1;
+    m_wishNext = 0;
+    m_asked.clear();
     endResetModel();
 }
 
@@ -257,29 +260,88 @@ QImage TThumbCardModel::picture(int row) const {
     return {};
 }
 
+namespace {
+// Rows looked at in one turn of the event loop while looking for the next ones to ask for; the rest is
+// looked at in the next turns, so a grid of rows that need no picture never holds the window up.
+constexpr int kLookedAtPerTurn = 4096;
+} // namespace
+
+int TThumbCardModel::wishedCount() const {
+    if (m_wishFirst < 0)
+        return 0;
+    const int visible = m_wishLast - m_wishFirst + 1;
+    const int after = std::max(0, m_wishAfter - m_wishLast);
+    const int before = std::max(0, m_wishFirst - m_wishBefore);
+    return visible + after + before;
+}
+
+int TThumbCardModel::wishedRow(int at) const {
+    const int visible = m_wishLast - m_wishFirst + 1;
+    if (at < visible)
+        return m_wishFirst + at;
+    at -= visible;
+    const int after = std::max(0, m_wishAfter - m_wishLast);
+    if (at < after)
+        return m_wishLast + 1 + at;
+    return m_wishFirst - 1 - (at - after);
+}
+
 void TThumbCardModel::requestPictures(int first, int last, int before, int after) {
-    std::vector<TPictureRequest> requests;
-    const auto add = [&](int row) {
-        if (row < 0 || row >= count())
-            return;
+    const int n = count();
+    // Cards asked for earlier go back to waiting; those still wanted are asked for again below.
+    for (int row : m_asked)
+        if (row < n && m_cards[static_cast<std::size_t>(row)].kind == TThumbCard::Requested)
+            m_cards[static_cast<std::size_t>(row)].kind = TThumbCard::Pending;
+    m_asked.clear();
+    m_wishNext = 0;
+    if (first < 0 || n == 0 || first >= n) {
+        m_wishFirst = m_wishLast = m_wishBefore = m_wishAfter = -1;
+    } else {
+        m_wishFirst = first;
+        m_wishLast = std::clamp(last, first, n - 1);
+        m_wishAfter = std::clamp(after, m_wishLast, n - 1);
+        m_wishBefore = std::clamp(before, 0, m_wishFirst);
+    }
+    // Cards asked for earlier but now far away go back to waiting: their decode is dropped.
+    askNext();
+}
+
+void TThumbCardModel::askNext() {
+    // Those asked before and still waiting keep their place (a request being decoded is not asked twice).
+    std::erase_if(m_asked, [this](int row) {
+        return row >= count() || m_cards[static_cast<std::size_t>(row)].kind != TThumbCard::Requested;
+    });
+    const int wished = wishedCount();
+    int looked = 0;
+    while (static_cast<int>(m_asked.size()) < kAskedAtOnce && m_wishNext < wished && looked < kLookedAtPerTurn) {
+        const int row = wishedRow(m_wishNext++);
+        ++looked;
         TThumbCard& c = ensureCard(row);
         if (c.kind == TThumbCard::Picture && m_service.cached(c.path).isNull())
             c.kind = TThumbCard::Pending; // left the cache: asked for again
         if (c.kind != TThumbCard::Pending && c.kind != TThumbCard::Requested)
-            return;
+            continue;
         c.kind = TThumbCard::Requested;
-        requests.push_back({c.path, c.found, QSize(TPictureService::kCardWidth, TPictureService::kCardHeight)});
-    };
-    if (first >= 0) {
-        for (int i = first; i <= last; ++i)
-            add(i);
-        for (int i = last + 1; i <= after; ++i)
-            add(i);
-        for (int i = first - 1; i >= before; --i)
-            add(i);
+        m_asked.push_back(row);
     }
-    // Cards asked for earlier but now far away go back to waiting: their decode is dropped.
+    std::vector<TPictureRequest> requests;
+    requests.reserve(m_asked.size());
+    for (int row : m_asked) {
+        const TThumbCard& c = m_cards[static_cast<std::size_t>(row)];
+        requests.push_back({c.path, c.found, QSize(TPictureService::kCardWidth, TPictureService::kCardHeight)});
+    }
     m_service.want(this, std::move(requests));
+    // Stopped by the number of rows looked at: the next turn goes on from there.
+    if (static_cast<int>(m_asked.size()) < kAskedAtOnce && m_wishNext < wished && !m_askPosted) {
+        m_askPosted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_askPosted = false;
+                askNext();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void TThumbCardModel::picturesArrived(const QList<TPictureResult>& results) {
@@ -304,6 +366,12 @@ void TThumbCardModel::picturesArrived(const QList<TPictureResult>& results) {
     // One notice for the whole batch: the grid repaints the cards in view once.
     if (top >= 0)
         Q_EMIT dataChanged(index(top), index(bottom), {CardPictureRole});
+    // Some of this model's pictures came: the next wished ones take their places in the queue at once,
+    // so the workers never run dry while more is wanted.
+    if (top >= 0 && m_wishFirst >= 0) {
+        askNext();
+        m_service.schedule();
+    }
 }
 
 void TThumbCardModel::stateChanged(const TCustomEntity* entity) {
@@ -461,7 +529,7 @@ void TfrmThumbView::Clear() {
 
 void TfrmThumbView::requestVisiblePictures() {
     if (!isVisible()) {
-        m_service.forget(m_model);
+        m_model->requestPictures(-1, -1, -1, -1);
         return;
     }
     const auto [first, last] = ListView()->visibleRows();
@@ -477,7 +545,7 @@ void TfrmThumbView::showEvent(QShowEvent* event) {
 
 void TfrmThumbView::hideEvent(QHideEvent* event) {
     TfrmThumbNailView::hideEvent(event);
-    m_service.forget(m_model); // nothing is decoded for a view nobody sees
+    m_model->requestPictures(-1, -1, -1, -1); // nothing is decoded for a view nobody sees
 }
 
 TCustomEntity* TfrmThumbView::selectedEntity() const {

@@ -64,9 +64,11 @@ public:
 
     // The picture drawn on a card (none while it is still being decoded).
     QImage picture(int row) const;
-    // Asks the service for the pictures of rows first..last, then of the rows after them up to `after`
-    // and before them down to `before`, in that order; drops every earlier request of this model.
+    // Wants the pictures of rows first..last, then of the rows after them up to `after` and before them
+    // down to `before`, in that order; drops every earlier request of this model. The service is asked for
+    // at most kAskedAtOnce pictures at a time, the nearest first; the next ones as those arrive.
     void requestPictures(int first, int last, int before, int after);
+    static constexpr int kAskedAtOnce = 128;
     // The card of a file shows its file's current state.
     void stateChanged(const TCustomEntity* entity);
     // Rows whose entity or file is this one.
@@ -78,6 +80,11 @@ private:
     void picturesArrived(const QList<TPictureResult>& results);
     TThumbCard& ensureCard(int row) const;
     void indexEntities() const;
+    // The row at position `at` of the wished order (visible rows, then after, then before).
+    int wishedRow(int at) const;
+    int wishedCount() const;
+    // Asks the service for the rows still waiting plus the next wished ones, up to kAskedAtOnce.
+    void askNext();
 
     TPictureService& m_service;
     std::vector<TCustomEntity*> m_entities; // by row; null once freed
@@ -88,6 +95,11 @@ private:
     // The rows of each entity and of each document's first file; made on the first need after a fill.
     mutable QHash<const TCustomEntity*, QList<int>> m_rowsOfEntity;
     mutable bool m_entitiesIndexed = false;
+    // What the view wants: visible rows first..last, then up to `after`, then down to `before` (-1: none).
+    int m_wishFirst = -1, m_wishLast = -1, m_wishBefore = -1, m_wishAfter = -1;
+    int m_wishNext = 0;               // the next position of the wished order not looked at yet
+    std::vector<int> m_asked;         // rows asked of the service whose picture has not arrived yet
+    bool m_askPosted = false;
     // Rows whose state changed in this turn of the event loop (-1: none).
     int m_stateTop = -1;
     int m_stateBottom = -1;
