@@ -575,7 +575,13 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
             v->hide();
     m_pnlInspectState->hide();
     m_tree->ClearTree();
+    if (const auto& close = TAppServices::instance().closeRelationViews)
+        close();
     EntityObserver().Clear();
+    // The entities go with the documents: nothing (a window shown again) can reach them afterwards.
+    if (HasInspectData() && m_stateHandler)
+        UnregisterFromTree(InspectData().ConstructionFolder(), m_stateHandler.get());
+    DiscardInspectData();
     DiscardXMLContainer();
     if (TAppServices::instance().closeViewer)
         TAppServices::instance().closeViewer();
