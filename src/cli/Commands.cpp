@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include "CheckCommand.h"
 #include "CliOptions.h"
 #include "EntityJson.h"
 #include "HistoryCommands.h"
@@ -50,6 +51,9 @@ const char* const kUsage =
     "                              the printed history report's layout as JSON pages\n"
     "  thumbnail FILE... --out-dir DIR [--width 120] [--height 85]\n"
     "                              thumbnails as PPM files, one JSON line per file\n"
+    "  check DIR [--text] [--no-pictures] [--threads N]\n"
+    "                              the deliverable check: findings as JSON (--text: one a line); exit\n"
+    "                              code 3 when a finding is an error\n"
     "common options: --owner N, --standard CODE, --medium DIR (repeatable), --program-folder DIR\n";
 
 void applyCommonOptions(const CliOptions& options) {
@@ -246,7 +250,7 @@ int runCommand(int argc, char** argv) {
             parseCommandLine(argc, argv,
                              {"owner", "standard", "medium", "program-folder", "entity", "into", "keyword",
                               "file-name", "scope", "type", "import", "set", "filter", "export", "inspector",
-                              "date", "out-dir", "width", "height"});
+                              "date", "out-dir", "width", "height", "threads"});
         if (options.command.empty() || options.command == "help" || options.hasFlag("help")) {
             std::cout << kUsage;
             return options.command.empty() && !options.hasFlag("help") ? 2 : 0;
@@ -274,6 +278,8 @@ int runCommand(int argc, char** argv) {
             return cmdReport(options);
         if (options.command == "thumbnail")
             return cmdThumbnail(options);
+        if (options.command == "check")
+            return cmdCheck(options);
         throw UsageError("unknown command '" + options.command + "'");
     } catch (const UsageError& e) {
         std::cerr << "veritan-cli: " << e.what() << "\n" << kUsage;

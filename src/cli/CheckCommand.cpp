@@ -1,0 +1,66 @@
+#include "CheckCommand.h"
+
+#include "EntityJson.h"
+#include "Session.h"
+
+#include "check/DeliverableCheck.h"
+#include "inspection/InspectData.h"
+
+#include <iostream>
+
+namespace veritan::cli {
+
+namespace {
+
+Json nullable(const std::string& text) {
+    return text.empty() ? Json(nullptr) : Json(text);
+}
+
+} // namespace
+
+int cmdCheck(const CliOptions& options) {
+    options.checkFlags({"text", "no-pictures"});
+    const int threads = options.intValue("threads", 0);
+    if (threads < 0)
+        throw UsageError("--threads needs a number of threads (0: one per core)");
+    std::vector<std::filesystem::path> roots = readDeliverable(options);
+    TCheckOptions checkOptions;
+    checkOptions.Pictures = !options.hasFlag("no-pictures");
+    checkOptions.Threads = static_cast<unsigned>(threads);
+    const TCheckResult result = CheckDeliverable(InspectData(), roots, checkOptions);
+    const TConstructionFolder& root = InspectData().ConstructionFolder();
+
+    if (options.hasFlag("text")) {
+        for (const auto& f : result.Findings) {
+            std::string where = f.Entity ? entityPath(*f.Entity) : std::string();
+            if (f.Entity && where.empty())
+                where = "/";
+            if (!f.File.empty())
+                where += (where.empty() ? "" : " ") + std::string("[") + f.File + "]";
+            std::cout << checkLevelCaption(f.Level) << "\t" << f.Rule << "\t" << where << "\t" << f.Message << "\n";
+        }
+        std::cout << "エラー " << result.Errors << " 件、警告 " << result.Warnings << " 件、情報 " << result.Infos
+                  << " 件\n";
+    } else {
+        Json out;
+        out["standard"] = result.Code;
+        Json findings = Json::array();
+        for (const auto& f : result.Findings)
+            findings.push_back({{"rule", f.Rule},
+                                {"level", checkLevelName(f.Level)},
+                                {"path", f.Entity ? Json(entityPath(*f.Entity)) : Json(nullptr)},
+                                {"file", nullable(f.File)},
+                                {"element", nullable(f.Element)},
+                                {"message", f.Message}});
+        out["findings"] = std::move(findings);
+        out["counts"] = {{"error", result.Errors}, {"warning", result.Warnings}, {"info", result.Infos}};
+        std::cout << out.dump(2) << "\n";
+    }
+    (void)root;
+    std::cout.flush();
+    if (!std::cout)
+        throw CommandError("the findings could not be written out");
+    return result.Errors > 0 ? 3 : 0;
+}
+
+} // namespace veritan::cli
