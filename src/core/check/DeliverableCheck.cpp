@@ -169,7 +169,7 @@ private:
                     const std::string& topFolder);
     void checkValue(const TEdlField& field, const std::string& value, const TCustomEntity* entity,
                     const std::string& topFolder);
-    void checkSerials(const TCustomEntity& entity);
+    void checkSerials();
     void checkIndexFacts();
     void checkMedia();
     void runFileJobs();
@@ -343,6 +343,13 @@ void Checker::checkUnreferenced() {
         }
     }
     managementFolders.insert("");
+    // The index and binder files are read from a copy in the work folder.
+    for (const auto& root : m_roots) {
+        const fs::path index = FirstIndexFile(root);
+        if (!index.empty())
+            known.insert(upper(index.filename().string()));
+    }
+    known.insert("BINDER.XML");
     for (const DiscFile& file : m_disc) {
         if (m_fileByKey.count(file.key) || known.count(file.key))
             continue;
@@ -350,8 +357,8 @@ void Checker::checkUnreferenced() {
         const std::string folder = slash == std::string::npos ? std::string() : file.key.substr(0, slash);
         const std::string name = slash == std::string::npos ? file.key : file.key.substr(slash + 1);
         const std::string ext = extensionOf(name);
-        if (managementFolders.count(folder) && (ext == "DTD" || ext == "XSL" || ext == "XML"))
-            continue; // DTDs, style sheets, and the management files of other media or unread folders
+        if (managementFolders.count(folder) && (ext == "DTD" || ext == "XSL"))
+            continue; // the DTD and style sheet of a management file
         const std::size_t first = file.key.find('/');
         const std::string top = first == std::string::npos ? std::string() : file.key.substr(0, first);
         if (m_namedInData.count({top, name}))
@@ -636,18 +643,46 @@ void Checker::checkRecords() {
     }
 }
 
-void Checker::checkSerials(const TCustomEntity& entity) {
-    const TCustomEntityNode* node = asNode(&entity);
-    if (!node)
+void Checker::checkSerials() {
+    if (m_main.SerialElement.empty())
         return;
-    if (asFolder(&entity) && !m_main.SerialElement.empty()) {
-        std::set<long long> seen;
-        long long last = -1;
-        for (const auto& child : node->Children) {
-            const TEdlDocument* document = asDocument(child.get());
-            if (!document || !document->Node)
-                continue;
-            pugi::xml_node serial = FindNodeDeep(document->Node, m_main.SerialElement);
+    // The records of each folder in the order of its management file (binders regroup them in the
+    // tree), with their serial numbers.
+    std::map<const TEdlFolder*, std::vector<const TCustomEntity*>> byFolder;
+    for (const TCustomEntity* entity : m_withNode)
+        if (asDocument(entity))
+            if (const TEdlFolder* folder = FolderOf(entity))
+                byFolder[folder].push_back(entity);
+    std::unordered_map<const void*, std::size_t> position;
+    std::unordered_set<const void*> numbered;
+    for (auto& [folder, documents] : byFolder) {
+        for (const TCustomEntity* document : documents) {
+            const pugi::xml_node root = document->Node.root();
+            if (numbered.insert(root.internal_object()).second) {
+                std::size_t n = 0;
+                for (pugi::xml_node c = root.first_child(); c;) {
+                    position[c.internal_object()] = n++;
+                    if (c.first_child()) {
+                        c = c.first_child();
+                        continue;
+                    }
+                    while (c && !c.next_sibling() && c != root)
+                        c = c.parent();
+                    if (!c || c == root)
+                        break;
+                    c = c.next_sibling();
+                }
+            }
+        }
+        std::stable_sort(documents.begin(), documents.end(), [&](const TCustomEntity* a, const TCustomEntity* b) {
+            return position[a->Node.internal_object()] < position[b->Node.internal_object()];
+        });
+        std::set<int> seen;
+        int last = -1;
+        for (const TCustomEntity* document : documents) {
+            pugi::xml_node serial = document->Node.child(m_main.SerialElement.c_str());
+            if (!serial)
+                serial = FindNodeDeep(document->Node, m_main.SerialElement);
             int value = 0;
             if (!serial || !parseInt(serial.child_value(), value))
                 continue;
@@ -657,12 +692,9 @@ void Checker::checkSerials(const TCustomEntity& entity) {
             else if (value < last)
                 add("name-rule", document, {}, m_main.SerialElement,
                     "「" + m_main.SerialElement + "」" + std::to_string(value) + " が順番に並んでいません。");
-            last = std::max<long long>(last, value);
+            last = std::max(last, value);
         }
     }
-    for (const auto& child : node->Children)
-        if (asFolder(child.get()))
-            checkSerials(*child);
 }
 
 // Degrees, minutes and seconds of a 7-digit 0DDMMSS / DDDMMSS value as seconds; -1 when malformed.
@@ -948,7 +980,7 @@ TCheckResult Checker::run() {
     checkRecords(); // before the unreferenced files: it collects the names that management data gives
     checkUnreferenced();
     checkNames();
-    checkSerials(m_data.ConstructionFolder());
+    checkSerials();
     checkManagementFiles();
     checkMedia();
     checkIndexFacts();
