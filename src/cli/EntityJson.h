@@ -3,6 +3,8 @@
 
 #include "JsonWriter.h"
 
+#include "model/EntityPath.h"
+
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -26,12 +28,5 @@ void writeEntityJson(JsonWriter& out, const TCustomEntity& entity,
 // The folder tree as the tree view shows it: one line per folder or binder, indented two blanks per level,
 // with the display name, the document and file counts and the remark count.
 std::string folderTreeText(const TEdlFolder& root);
-
-// The "/"-joined Names from below the root down to the entity.
-std::string entityPath(const TCustomEntity& entity);
-
-// First entity, depth first, whose entityPath equals path; the root for the empty path; nullptr when none.
-const TCustomEntity* findEntityByPath(const TCustomEntity& root, const std::string& path);
-TCustomEntity* findEntityByPath(TCustomEntity& root, const std::string& path);
 
 } // namespace veritan::cli

@@ -33,8 +33,8 @@ std::uint8_t parseState(const std::string& text) {
     throw UsageError("--set: the state must be 0, 1 or 2 (or －, 検査済, 指摘あり), got '" + text + "'");
 }
 
-// PATH=STATE[:COMMENT]. The path ends at the first '=' and the state at the first ':' after it, so a
-// comment may hold both characters. Without ":COMMENT" the comment stays as it is.
+// PATH=STATE[:COMMENT]. The path ends at the first '=' not escaped by '\' (a name holding '=' is written
+// "\=" in its path) and the state at the first ':' after it, so a comment may hold both characters. Without ":COMMENT" the comment stays as it is.
 struct Setting {
     std::string path;
     std::uint8_t state = 0;
@@ -42,7 +42,7 @@ struct Setting {
 };
 
 Setting parseSetting(const std::string& text) {
-    const auto eq = text.find('=');
+    const auto eq = findPathEnd(text);
     if (eq == std::string::npos)
         throw UsageError("--set needs PATH=STATE[:COMMENT], got '" + text + "'");
     Setting setting;

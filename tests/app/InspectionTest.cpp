@@ -10,6 +10,7 @@
 #include "dialogs/SetupOutputInfo.h"
 #include "forms/MainWindow.h"
 #include "framework/MultiFormContainer.h"
+#include "framework/Services.h"
 #include "inspection/InputCSV.h"
 #include "inspection/InspectData.h"
 #include "inspection/OutPutInfo.h"
@@ -28,6 +29,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
+#include <QStatusBar>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
@@ -399,6 +402,98 @@ TEST_F(InspectionTest, UnsavedQuestionAtClosing) {
             EXPECT_TRUE(QFileInfo(c.saveTo).isFile());
         SystemSettings().HistoryModified = false;
     }
+}
+
+// An export of one state saves only that state: the marks of the other state are still asked about at
+// closing and still restorable after a crash. An export that happens to hold every entry saves them all.
+TEST_F(InspectionTest, AnExportOfOneStateLeavesTheOtherStateUnsaved) {
+    struct Case {
+        const char* what;
+        int filter;
+        bool otherState; // a mark of the state the filter hides
+        bool savedAll;
+    };
+    const Case cases[] = {
+        {"all entries", 0, true, true},
+        {"only 検査済, with a finding beside", 1, true, false},
+        {"only 指摘あり, with an inspected mark beside", 2, true, false},
+        {"only 指摘あり, and nothing else was marked", 2, false, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        read();
+        SystemSettings().HistoryModified = false;
+        const std::uint8_t shown = static_cast<std::uint8_t>(c.filter == 1 ? isInspected : isFinding);
+        entityAt("DRAWINGF/位置図/001C0PLZ.P21")->SetInspectState(c.filter == 0 ? isInspected : shown);
+        if (c.otherState)
+            entityAt("PLAN/品質管理計画書/PLA03_01.PDF")
+                ->SetInspectState(shown == isInspected ? isFinding : isInspected);
+        const TInspectJournal journal(JournalFolder(), InspectData().DataInfo().DataPath, "INDEX_C.XML");
+        ASSERT_TRUE(journal.HasPending());
+        history()->mode(c.filter)->click();
+        processEvents();
+        messages.clear();
+        messages.answer({MsgButton::Yes}); // the filter's "よろしいですか？"
+        const QString csv = qs((temp.path() / ("part" + std::to_string(++n) + ".csv")).string());
+        answerOutput(csv);
+        history()->sbtOutputCSV()->click();
+        processEvents();
+        ASSERT_TRUE(QFileInfo(csv).isFile());
+        EXPECT_EQ(SystemSettings().HistoryModified, !c.savedAll);
+        EXPECT_EQ(journal.HasPending(), !c.savedAll);
+        history()->mode(0)->click();
+        SystemSettings().HistoryModified = false;
+    }
+}
+
+// The journal speaks up: a damaged journal is offered with the count of what it lost, and a journal
+// that cannot be written is told once, shown in the status bar until it can be written again.
+TEST_F(InspectionTest, JournalDamageAndWriteFailuresAreTold) {
+    read();
+    entityAt("DRAWINGF/位置図/001C0PLZ.P21")->SetInspectState(isFinding);
+    entityAt("PLAN/品質管理計画書/PLA03_01.PDF")->SetInspectState(isInspected);
+    const TInspectJournal journal(JournalFolder(), InspectData().DataInfo().DataPath, "INDEX_C.XML");
+    std::string bytes = readFile(journal.FilePath());
+    ASSERT_EQ(journal.ReadRecords().size(), 2u);
+    // A crash cut the last record; a power loss left zeros after it.
+    bytes.resize(bytes.size() - 5);
+    bytes += std::string(30, '\0');
+    SystemSettings().HistoryModified = false;
+    TAppServices::instance().deliverableClosed(); // as a killed run ends: the journal object goes
+    ASSERT_TRUE(writeFileAtomically(journal.FilePath(), bytes));
+
+    messages.clear();
+    messages.answer({MsgButton::Yes});
+    read();
+    ASSERT_FALSE(messages.texts().isEmpty());
+    EXPECT_EQ(messages.texts().value(0), QStringLiteral("前回保存されていない検査内容があります。復元しますか？\r\n\r\n"
+                                                      "1件の記録を読めませんでした。"));
+    EXPECT_EQ(entityAt("DRAWINGF/位置図/001C0PLZ.P21")->InspectState(), isFinding);
+
+    // The folder of the journal becomes unwritable (a file stands in its way, as a full disk would
+    // refuse it).
+    fs::remove_all(JournalFolder());
+    ASSERT_TRUE(writeFileAtomically(JournalFolder(), "x"));
+    messages.clear();
+    entityAt("OTHRS/ORG001/DOC01/FREE0001.PDF")->SetInspectState(isInspected);
+    entityAt("MEET/施工計画の変更について/M0003_01.PDF")->SetInspectState(isFinding);
+    processEvents();
+    EXPECT_EQ(messages.texts().size(), 1) << messages.texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(messages.texts().value(0).startsWith(QStringLiteral("検査内容の一時記録を書き込めませんでした。")));
+    auto* status = main->statusBar()->findChild<QLabel*>(QStringLiteral("stbJournal"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_FALSE(status->text().isEmpty());
+
+    fs::remove(JournalFolder());
+    entityAt("DRAWINGF/位置図/001C0PLZ.P21")->SetComment("再開後");
+    EXPECT_FALSE(status->isVisible());
+    const std::vector<TJournalRecord> records = journal.ReadRecords();
+    ASSERT_EQ(records.size(), 3u) << "the marks made while it failed were kept";
+    EXPECT_EQ(records[0].Comment, "再開後");
+    EXPECT_EQ(messages.texts().size(), 1);
+    SystemSettings().HistoryModified = false;
 }
 
 TEST_F(InspectionTest, ReportPrintsToPdfAsLaidOut) {

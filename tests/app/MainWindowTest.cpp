@@ -412,6 +412,7 @@ public:
 
 TEST_F(MainWindowTest, BottomPagesShareOneContainerThatGoesWithTheLastPage) {
     TAppServices& services = TAppServices::instance();
+    const TAppServices wired = services;
     QPointer<PageForm> search;
     QPointer<PageForm> history;
     services.createSearchPage = [&] { return search = new PageForm; };
@@ -448,8 +449,7 @@ TEST_F(MainWindowTest, BottomPagesShareOneContainerThatGoesWithTheLastPage) {
         EXPECT_EQ(main.bottomContainer(), nullptr);
         main.close();
     }
-    services.createSearchPage = {};
-    services.createHistoryPage = {};
+    services = wired;
 }
 
 } // namespace

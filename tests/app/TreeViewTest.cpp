@@ -8,7 +8,11 @@
 #include "model/EntityTree.h"
 #include "parts/EdlTreeView.h"
 
+#include <QHeaderView>
+#include <QStyleOptionViewItem>
+#include <QTreeWidgetItemIterator>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace veritan;
@@ -156,6 +160,71 @@ TEST_F(TreeViewTest, ClearedTreeLetsGoOfItsFolder) {
     EXPECT_EQ(view->trlEdl()->topLevelItemCount(), 0);
     EXPECT_EQ(view->constructionFolder(), nullptr);
     EXPECT_EQ(root.FindFolder("MEET")->ChangeHandlers.Count(), 0u) << "no handler outlives the tree";
+}
+
+// The widest cell of a column as the view's delegate measures it (text, padding and margins).
+int cellWidthNeeded(QTreeWidget* tree, int column) {
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    option.widget = tree;
+    option.font = tree->font();
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    int widest = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const QModelIndex index = tree->indexFromItem(*it, column);
+        widest = std::max(widest, tree->itemDelegate()->sizeHint(option, index).width());
+    }
+    return widest;
+}
+
+// Counts of a deliverable with 20,000 photographs must read whole in the default 200-pixel panel: the
+// count columns are as wide as their largest count needs, the user may widen or narrow them, and the
+// names take the rest.
+TEST(TreeCountColumnsTest, SizedForTheLargestCountResizableNamesTakeTheRest) {
+    FreeEntityObserver();
+    TConstructionFolder root;
+    root.JPNName = "工事";
+    auto& photos = add<TEdlFolder>(root, "PICTURES");
+    for (int i = 0; i < 20000; ++i)
+        add<TEdlFile>(photos, "P" + std::to_string(i) + ".JPG");
+    auto& meet = add<TEdlFolder>(root, "MEET");
+    for (int i = 0; i < 120; ++i)
+        (*document(meet, std::to_string(i), 1).Children.begin())->SetInspectState(isFinding);
+    add<TEdlFolder>(root, "完成図(DRAWINGF)");
+
+    QWidget host;
+    auto* panel = new QWidget(&host);
+    host.resize(200, 400);
+    panel->resize(200, 400);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    TfrmEdlTreeView* view = EmbedPartForm<TfrmEdlTreeView>(panel);
+    host.show();
+    view->show();
+    view->SetConstructionFolder(&root);
+    processEvents();
+    QTreeWidget* tree = view->trlEdl();
+    QHeaderView* header = tree->header();
+    EXPECT_EQ(view->FindNode(&photos)->text(TfrmEdlTreeView::colDocumentCount), QStringLiteral("20000"));
+    EXPECT_EQ(view->FindNode(&meet)->text(TfrmEdlTreeView::colUnSuitCount), QStringLiteral("120"));
+    for (int column : {TfrmEdlTreeView::colDocumentCount, TfrmEdlTreeView::colUnSuitCount}) {
+        SCOPED_TRACE(column);
+        // What the cells need, padding included, measured by the view over every row.
+        EXPECT_GE(header->sectionSize(column), cellWidthNeeded(tree, column)) << "no count is cut";
+        EXPECT_EQ(header->sectionResizeMode(column), QHeaderView::Interactive) << "the user may resize it";
+    }
+    const int counts = header->sectionSize(TfrmEdlTreeView::colDocumentCount) +
+                       header->sectionSize(TfrmEdlTreeView::colUnSuitCount);
+    EXPECT_EQ(header->sectionSize(TfrmEdlTreeView::colName), tree->viewport()->width() - counts)
+        << "the names take the rest";
+
+    header->resizeSection(TfrmEdlTreeView::colDocumentCount, 30); // dragged narrower by the user
+    processEvents();
+    EXPECT_EQ(header->sectionSize(TfrmEdlTreeView::colDocumentCount), 30);
+    EXPECT_EQ(header->sectionSize(TfrmEdlTreeView::colName),
+              tree->viewport()->width() - 30 - header->sectionSize(TfrmEdlTreeView::colUnSuitCount));
+    ReleasePartForm(view);
+    FreeEntityObserver();
 }
 
 } // namespace

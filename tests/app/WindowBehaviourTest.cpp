@@ -365,7 +365,7 @@ TEST_F(WindowBehaviourTest, BinderImportSelectsTheRootWithTheFocusInTheTree) {
     EXPECT_TRUE(main.view(1)->isVisible());
 }
 
-TEST(OpenFileTest, TypeWithoutAProgramGetsTheMissingAssociationText) {
+TEST(OpenFileTest, TypeWithoutAProgramGetsTheMissingAssociationTextWithTheFolder) {
     readtest::TempFolder temp;
     const fs::path file = temp.file("CHECK/checker.txt", "text");
     const QByteArray path = qgetenv("PATH");
@@ -374,10 +374,75 @@ TEST(OpenFileTest, TypeWithoutAProgramGetsTheMissingAssociationText) {
     EXPECT_EQ(openWithAssociatedProgram(nullptr, QString::fromStdString(file.string())),
               TOpenResult::NoAssociation);
     qputenv("PATH", path);
-    EXPECT_EQ(messages.last(), QStringLiteral("指定されたファイル 'checker.txt' を開くことのできる"
-                                              "アプリケーションが見つかりません。\r\r"
-                                              "必要なアプリケーションのインストールを行った後に、"
-                                              "この操作を行って下さい。"));
+    EXPECT_EQ(messages.last(), QStringLiteral("指定されたファイル '") +
+                                   QDir::toNativeSeparators(QString::fromStdString(file.string())) +
+                                   QStringLiteral("' を開くことのできる"
+                                                  "アプリケーションが見つかりません。\r\r"
+                                                  "必要なアプリケーションのインストールを行った後に、"
+                                                  "この操作を行って下さい。"));
+}
+
+// Delivered files come from removable media that are often mounted with every file executable: what a
+// file is comes from its content, it goes to the desktop's opener, and a program among them never runs.
+TEST(OpenFileTest, DeliveredFilesGoToTheOpenerByContentAndProgramsNeverRun) {
+    readtest::TempFolder temp;
+    const fs::path marker = temp.path() / "RAN";
+    struct Case {
+        const char* name;
+        std::string content;
+        bool handedOver;
+    };
+    std::string elf;
+    {
+        QFile self(QStringLiteral("/bin/true"));
+        ASSERT_TRUE(self.open(QIODevice::ReadOnly));
+        elf = self.readAll().toStdString();
+    }
+    const Case cases[] = {
+        {"PHOTO/PIC/P0000001.JPG", "#!/bin/sh\ntouch '" + marker.string() + "'\n", false},
+        {"DRAWINGF/D0001.PDF", "#!/bin/sh\ntouch '" + marker.string() + "'\n", false},
+        {"DOCUMENT/TOOL.PDF", elf, false},
+        {"OTHRS/ORG001/README.TXT",
+         "[Desktop Entry]\nType=Application\nName=x\nExec=touch " + marker.string() + "\n", false},
+        {"PLAN/PLAN_001.PDF", "%PDF-1.4\n1 0 obj\n<<>>\nendobj\ntrailer\n<<>>\n%%EOF\n", true},
+        {"PHOTO/PIC/P0000002.JPG", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = temp.file(c.name, c.content);
+        fs::permissions(file, fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
+        QList<QUrl> handed;
+        const UrlOpener previous = setUrlOpener([&](const QUrl& url) {
+            handed << url;
+            return true;
+        });
+        MessageRecorder messages;
+        const TOpenResult result = openWithAssociatedProgram(nullptr, QString::fromStdString(file.string()));
+        setUrlOpener(previous);
+        QTest::qWait(300); // a started program would have left its marker by now
+        EXPECT_FALSE(fs::exists(marker)) << "the file was run";
+        if (c.handedOver) {
+            EXPECT_EQ(result, TOpenResult::Opened) << messages.last();
+            ASSERT_EQ(handed.size(), 1);
+            EXPECT_EQ(handed.first().toLocalFile(), QString::fromStdString(file.string()));
+        } else {
+            EXPECT_EQ(result, TOpenResult::NoAssociation);
+            EXPECT_TRUE(handed.isEmpty()) << "a program is not handed to the opener either";
+            EXPECT_TRUE(messages.shown(QStringLiteral("アプリケーションが見つかりません。")));
+        }
+    }
+}
+
+TEST(OpenFileTest, TheCheckingProgramTheUserChoseIsStarted) {
+    readtest::TempFolder temp;
+    const fs::path marker = temp.path() / "CHECKED";
+    const fs::path program = temp.file("tools/checker.sh", "#!/bin/sh\ntouch '" + marker.string() + "'\n");
+    fs::permissions(program, fs::perms::owner_all);
+    MessageRecorder messages;
+    EXPECT_TRUE(startProgram(nullptr, QString::fromStdString(program.string())));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(marker); }, 5000));
+    EXPECT_FALSE(startProgram(nullptr, QString::fromStdString((temp.path() / "gone.exe").string())));
+    EXPECT_EQ(messages.last(), QStringLiteral("指定されたファイルが見つかりません。 ( 2 )"));
 }
 
 // ---- help ----------------------------------------------------------------------------------------

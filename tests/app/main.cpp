@@ -1,6 +1,7 @@
 // app_tests runs GoogleTest inside a QApplication on the offscreen platform, so the real windows can be
 // created, shown, clicked and grabbed without a display.
 
+#include "forms/ServiceWiring.h"
 #include "framework/Fonts.h"
 #include "framework/PhotoViewerControl.h"
 
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Veritan"));
     QApplication::setOrganizationName(QStringLiteral("Varnel"));
     veritan::installJapaneseFonts();
+    veritan::WireAppServices();
     // No photo viewer unless a test provides one: selecting a photo folder would offer to start it.
     veritan::TPhotoViewer::setProgramFolderForTesting(QStringLiteral("/nonexistent"));
     return RUN_ALL_TESTS();

@@ -251,6 +251,30 @@ TEST_F(InspectionCliTest, ExportThenImportOnAFreshReadReproducesEveryStateAndCom
     }
 }
 
+TEST_F(InspectionCliTest, RecordsOfTheSameNameAndNamesHoldingPathCharactersAreReachedOneByOne) {
+    const fs::path disc = deliverable("DISC");
+    // Two photographs numbered alike and one whose number holds '=', '/' and '#'.
+    temp.xml("DISC/PHOTO/PHOTO.XML", "<photodata>" + photoRecord("7", "P1.JPG") + photoRecord("7", "P2.JPG") +
+                                         photoRecord("=1/2#3", "P3.JPG") + "</photodata>");
+    temp.file("DISC/PHOTO/PIC/P3.JPG", "jpeg");
+    CliResult r = cli({"history", disc.string(), "--set", "PHOTO/7/P1.JPG=1", "--set", "PHOTO/7#2=2:二枚目",
+                       "--set", R"(PHOTO/\=1\/2\#3=1)"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const json history = r.json();
+    EXPECT_EQ(paths(history),
+              (std::vector<std::string>{"PHOTO/7/P1.JPG", "PHOTO/7#2/P2.JPG", R"(PHOTO/\=1\/2\#3/P3.JPG)"}));
+    ASSERT_EQ(history.size(), 3u);
+    EXPECT_EQ(history[1]["comment"], "二枚目");
+    EXPECT_EQ(history[2]["file_name"], "P3.JPG");
+
+    // Every command that takes an entity path takes these.
+    EXPECT_EQ(cli({"info", disc.string(), "--entity", "PHOTO/7#2"}).exitCode, 0);
+    EXPECT_EQ(cli({"info", disc.string(), "--entity", R"(PHOTO/\=1\/2\#3)"}).exitCode, 0);
+    CliResult third = cli({"info", disc.string(), "--entity", "PHOTO/7#3"});
+    EXPECT_EQ(third.exitCode, 1);
+    EXPECT_NE(third.err.find("no entity at 'PHOTO/7#3'"), std::string::npos) << third.err;
+}
+
 TEST_F(InspectionCliTest, ImportsThatAreNotTakenAreToldAndTheRestGoesOn) {
     const std::string disc = deliverable("DISC").string();
     const std::string other = deliverable("OTHER", "別の工事").string();

@@ -145,7 +145,7 @@ TEST_F(PhotoViewTest, KeysStepThroughThePhotographs) {
         {Qt::Key_PageUp, w->canvas(), 0, "着手前 全景"},
     };
     for (const Step& s : steps) {
-        SCOPED_TRACE(QTest::toString(QKeySequence(s.key)));
+        SCOPED_TRACE(QKeySequence(s.key).toString().toStdString());
         s.target->setFocus();
         QTest::keyClick(s.target, s.key);
         EXPECT_EQ(w->currentRow(), s.row);

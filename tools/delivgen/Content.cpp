@@ -1,5 +1,7 @@
 #include "Content.h"
 
+#include "base/Text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -362,13 +364,92 @@ std::string makePdf(const std::string& title, const std::string& body) {
     return pdf;
 }
 
-std::string makeP21(const std::string& fileName, const std::string& title) {
+namespace {
+
+// A value of the exchange-file header: printable ASCII only (other characters become '_').
+std::string headerText(const std::string& text) {
     std::string t;
-    for (unsigned char ch : title)
-        t += (ch >= 0x20 && ch < 0x7F && ch != '\'') ? static_cast<char>(ch) : '_';
-    return "ISO-10303-21;\r\nHEADER;\r\nFILE_DESCRIPTION(('" + t + "'),'2;1');\r\nFILE_NAME('" + fileName +
-           "','2024-04-01T09:00:00',(''),(''),'','veritan sample generator','');\r\n"
-           "FILE_SCHEMA(('ASSOCIATIVE_DRAFTING'));\r\nENDSEC;\r\nDATA;\r\nENDSEC;\r\nEND-ISO-10303-21;\r\n";
+    for (unsigned char ch : text)
+        t += (ch >= 0x20 && ch < 0x7F && ch != '\'' && ch != '\\') ? static_cast<char>(ch) : '_';
+    return t;
+}
+
+std::string exchangeHeader(const std::string& mode, const std::string& fileName) {
+    return "ISO-10303-21;\r\nHEADER;\r\nFILE_DESCRIPTION(('SCADEC level2 " + mode + "'),'2;1');\r\n"
+           "FILE_NAME('" + headerText(fileName) + "','2024-04-01T09:00:00',('Joso Kensetsu'),"
+           "('Joso Kensetsu Co.'),'SCADEC_API_Ver3.30$$3.1','veritan sample generator','');\r\n"
+           "FILE_SCHEMA(('ASSOCIATIVE_DRAUGHTING'));\r\nENDSEC;\r\n";
+}
+
+std::string fixed(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6f", v);
+    return buf;
+}
+
+} // namespace
+
+std::string makeP21(const std::string& fileName, const std::string& title) {
+    (void)title;
+    return exchangeHeader("AP202_mode", fileName) + "DATA;\r\nENDSEC;\r\nEND-ISO-10303-21;\r\n";
+}
+
+std::string makeSfc(const std::string& fileName, const std::string& title) {
+    std::string out = exchangeHeader("feature_mode", fileName) + "DATA;\r\n";
+    int id = 10;
+    auto feature = [&](const std::string& record) {
+        out += "/*SXF\r\n#" + std::to_string(id) + " = " + record + "\r\nSXF*/\r\n";
+        id += 10;
+    };
+    // Strings inside a feature comment are written \'…\' in Shift_JIS; a backslash or an
+    // apostrophe in the text would end them early, so they are replaced.
+    auto text = [](const std::string& s) {
+        std::string t = s;
+        std::replace(t.begin(), t.end(), '\\', '_');
+        std::replace(t.begin(), t.end(), '\'', '_');
+        return "\\'" + veritan::utf8ToCp932(t) + "\\'";
+    };
+    auto q = [](double v) { return "'" + fixed(v) + "'"; };
+    auto line = [&](const char* layer, const char* colour, const char* type, const char* width, double x1,
+                    double y1, double x2, double y2) {
+        feature(std::string("line_feature('") + layer + "','" + colour + "','" + type + "','" + width + "'," +
+                q(x1) + "," + q(y1) + "," + q(x2) + "," + q(y2) + ")");
+    };
+
+    feature("layer_feature(" + text("外枠") + ",'1')");
+    feature("layer_feature(" + text("構造物") + ",'1')");
+    feature("pre_defined_colour_feature(\\'black\\')");
+    feature("pre_defined_colour_feature(\\'blue\\')");
+    feature("pre_defined_colour_feature(\\'red\\')");
+    feature("pre_defined_font_feature(\\'continuous\\')");
+    feature("pre_defined_font_feature(\\'chain\\')");
+    feature("width_feature('0.350000')");
+    feature("width_feature('0.700000')");
+    feature("text_font_feature(" + text("ＭＳ ゴシック") + ")");
+
+    // The frame 10 mm inside the A3 sheet and the title box in its lower right corner.
+    const double l = 10, b = 10, r = 410, t = 287;
+    line("1", "1", "1", "6", l, b, r, b);
+    line("1", "1", "1", "6", r, b, r, t);
+    line("1", "1", "1", "6", r, t, l, t);
+    line("1", "1", "1", "6", l, t, l, b);
+    feature("polyline_feature('1','1','1','4','5','(290.0,410.0,410.0,290.0,290.0)',"
+            "'(10.0,10.0,40.0,40.0,10.0)')");
+    // The structure: a circle, its centre lines and a rectangle beside it.
+    feature("circle_feature('2','4','1','4'," + q(210) + "," + q(160) + "," + q(40) + ")");
+    line("2", "3", "8", "4", 160, 160, 260, 160);
+    line("2", "3", "8", "4", 210, 110, 210, 210);
+    feature("polyline_feature('2','4','1','4','5','(60.0,130.0,130.0,60.0,60.0)',"
+            "'(120.0,120.0,200.0,200.0,120.0)')");
+    // Texts: the title (5 mm high) and the file name (3 mm), left-aligned in the title box.
+    const std::string titleText = title.empty() ? std::string("図面") : title;
+    feature("text_string_feature('1','1','1'," + text(titleText) + "," + q(295) + "," + q(26) + "," + q(5) + "," +
+            q(5.0 * std::min<size_t>(titleText.size(), 60) / 3) + ",'0.000000','0.000000','0.000000','1','1')");
+    feature("text_string_feature('1','1','1'," + text(fileName) + "," + q(295) + "," + q(15) + "," + q(3) + "," +
+            q(2.0 * fileName.size()) + ",'0.000000','0.000000','0.000000','1','1')");
+    feature("drawing_sheet_feature(" + text(titleText) + ",'3','1','0','0')");
+    out += "ENDSEC;\r\nEND-ISO-10303-21;\r\n";
+    return out;
 }
 
 } // namespace veritan::gen

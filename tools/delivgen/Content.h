@@ -35,7 +35,14 @@ std::string makeJpeg(PictureKind kind, int width, int height, int quality, std::
 // A one-page PDF that shows the given lines (ASCII; other characters are replaced by '?').
 std::string makePdf(const std::string& title, const std::string& body);
 
-// A CAD exchange file (ISO 10303-21 text) naming the drawing.
+// A CAD exchange file in AP202 mode (ISO 10303-21 text): the header naming the drawing, an empty
+// data section.
 std::string makeP21(const std::string& fileName, const std::string& title);
+
+// A CAD drawing in feature-comment form (Shift_JIS), as CAD programs write it for deliverables: an
+// A3 landscape sheet with its frame and title box on the layer "外枠", a centre line, a circle of
+// radius 40 mm centred at (210, 160) and a rectangle on the layer "構造物", and texts (the title in
+// Japanese, the file name) on "外枠".
+std::string makeSfc(const std::string& fileName, const std::string& title);
 
 } // namespace veritan::gen

@@ -175,7 +175,7 @@ std::string poolKeyOf(const LayoutFolder& folder) {
 
 struct PlannedFile {
     std::string path; // '/'-separated, from the medium's root
-    enum class Kind { Photo, Drawing, Core, Specimen, Pdf, P21, Xml, TemplateXml, Text } kind;
+    enum class Kind { Photo, Drawing, Core, Specimen, Pdf, P21, Sfc, Xml, TemplateXml, Text } kind;
     std::string title;
     std::uint64_t seed = 0;
     std::shared_ptr<XNode> xml; // TemplateXml: the content
@@ -423,6 +423,8 @@ std::string Builder::planFile(const std::string& args, Ctx& ctx) {
         kind = PlannedFile::Kind::Pdf;
     } else if (ext == "P21") {
         kind = PlannedFile::Kind::P21;
+    } else if (ext == "SFC") {
+        kind = PlannedFile::Kind::Sfc;
     } else if (ext == "XML") {
         kind = tmplName.empty() ? PlannedFile::Kind::Xml : PlannedFile::Kind::TemplateXml;
     }
@@ -446,7 +448,8 @@ std::string Builder::planFile(const std::string& args, Ctx& ctx) {
 std::string Builder::cadName(const Ctx& ctx, int index) const {
     static const char* types[] = {"PL", "PF", "CS", "ST", "DT", "GN"};
     char life = (ctx.folder->name == "DRAWINGF" || ctx.folder->name == "D_DRAWF") ? 'C' : 'D';
-    return pad(index, 3) + life + "0" + types[(index - 1) % 6] + "Z.P21";
+    // Deliverables hold both exchange forms: odd-numbered drawings as P21, even-numbered as SFC.
+    return pad(index, 3) + life + "0" + types[(index - 1) % 6] + (index % 2 ? "Z.P21" : "Z.SFC");
 }
 
 bool Builder::holdsFile(const TemplateNode& node) const {
@@ -648,7 +651,8 @@ std::string Builder::fieldValue(const TemplateNode& node, Ctx& ctx, XNode& eleme
             std::string file = cadName(ctx, r);
             if (folderName == "DRAWINGF" && r == 1)
                 m_firstDrawing = file;
-            addFile(ctx.dir + file, PlannedFile::Kind::P21, ctx.lastTitle);
+            addFile(ctx.dir + file, file.ends_with(".SFC") ? PlannedFile::Kind::Sfc : PlannedFile::Kind::P21,
+                    ctx.lastTitle);
             m_folderFiles[folderName].push_back(file);
             ctx.lastFile = file;
             return file;
@@ -717,7 +721,8 @@ std::string Builder::fieldValue(const TemplateNode& node, Ctx& ctx, XNode& eleme
         if (name == "contractor")
             return "株式会社　常総建設";
         if (name == "software")
-            return ctx.lastFile.size() > 4 && upper(ctx.lastFile.substr(ctx.lastFile.size() - 3)) == "P21"
+            return ctx.lastFile.size() > 4 && (upper(ctx.lastFile.substr(ctx.lastFile.size() - 3)) == "P21" ||
+                                               upper(ctx.lastFile.substr(ctx.lastFile.size() - 3)) == "SFC")
                        ? "CAD作図ソフト Ver.8.0"
                        : "文書作成ソフト Ver.16.0";
         if (name == "content")
@@ -1026,6 +1031,9 @@ GenResult Builder::build() {
                 break;
             case PlannedFile::Kind::P21:
                 bytes = makeP21(name, file->path);
+                break;
+            case PlannedFile::Kind::Sfc:
+                bytes = makeSfc(name, file->title);
                 break;
             case PlannedFile::Kind::Xml: {
                 XNode data;

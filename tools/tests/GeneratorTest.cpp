@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include "base/Xml.h"
+#include "sxf/SxfDrawing.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,7 @@ TEST_P(GeneratedFiles, AreWrittenAsDiscsHoldThem) {
         EXPECT_TRUE(std::none_of(name.begin(), name.end(), [](unsigned char ch) { return std::islower(ch); }))
             << entry.path();
     }
+    int drawings = 0;
     for (const auto& file : result.files) {
         std::string bytes = readBytes(dir.path() / file.path);
         std::string ext = file.path.substr(file.path.rfind('.') + 1);
@@ -130,8 +132,34 @@ TEST_P(GeneratedFiles, AreWrittenAsDiscsHoldThem) {
             EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0xD8);
             EXPECT_EQ(static_cast<unsigned char>(bytes[bytes.size() - 2]), 0xFF);
             EXPECT_EQ(static_cast<unsigned char>(bytes.back()), 0xD9);
+        } else if (ext == "SFC" || ext == "P21") {
+            const sxf::ReadResult cad = sxf::readDrawing(bytes);
+            ASSERT_TRUE(cad.ok) << file.path;
+            EXPECT_EQ(cad.drawing.header.schemas, std::vector<std::string>{"ASSOCIATIVE_DRAUGHTING"});
+            EXPECT_EQ(cad.drawing.header.implementationLevel, "2;1");
+            EXPECT_EQ(cad.drawing.header.fileName, file.path.substr(file.path.rfind('/') + 1));
+            EXPECT_EQ(cad.drawing.header.featureMode(), ext == "SFC") << file.path;
+            if (ext == "P21")
+                continue;
+            // A drawing that draws: the sheet, two layers, a circle and texts, nothing left out.
+            const sxf::Drawing& d = cad.drawing;
+            EXPECT_EQ(d.skipped, 0u) << file.path;
+            EXPECT_TRUE(d.sheet.declared);
+            EXPECT_EQ(d.sheet.width, 420);
+            ASSERT_EQ(d.layers.size(), 2u);
+            EXPECT_EQ(d.layers[1].name, "構造物");
+            auto circles = std::count_if(d.shapes.begin(), d.shapes.end(), [](const sxf::Shape& s) {
+                return s.kind == sxf::ShapeKind::Ellipse && s.full && s.layer == 1;
+            });
+            EXPECT_EQ(circles, 1) << file.path;
+            auto texts = std::count_if(d.shapes.begin(), d.shapes.end(),
+                                       [](const sxf::Shape& s) { return s.kind == sxf::ShapeKind::Text; });
+            EXPECT_EQ(texts, 2) << file.path;
+            ++drawings;
         }
     }
+    if (GetParam() == 52)
+        EXPECT_GT(drawings, 0) << "the construction deliverable carries SFC drawings";
 }
 
 INSTANTIATE_TEST_SUITE_P(OneCodePerFamily, GeneratedFiles,

@@ -245,8 +245,10 @@ bool TfrmSetupOutputInfo::writeCsv() {
                               QStringLiteral("\r\n\r\n") + qs(csv.ErrorDetail()));
         return false;
     }
-    // The marks are in a file the inspector keeps now; the crash journal has served.
-    ClearInspectJournal();
+    // The marks are in a file the inspector keeps now; the crash journal has served, unless the file
+    // holds only one state's entries.
+    if (OutputHoldsWholeHistory(data.History(), m_allEntries))
+        ClearInspectJournal();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "base/ProgramFolders.h"
 #include "dialogs/SetUpMedia.h"
 #include "forms/MainWindow.h"
+#include "forms/ServiceWiring.h"
 #include "forms/TestDrive.h"
 #include "forms/TitleSplash.h"
 #include "framework/Fonts.h"
@@ -66,6 +67,7 @@ int runApplication(int argc, char** argv) {
 
     TQtSettingsStore settings;
     settings.install();
+    WireAppServices();
 
     const QStringList args = QCoreApplication::arguments();
     if (args.size() > 1)

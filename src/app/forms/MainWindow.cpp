@@ -24,6 +24,7 @@
 #include "reading/XmlContainer.h"
 #include "standards/DataInfo.h"
 #include "thumbs/ThumbParts.h"
+#include "views/BuiltinViews.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -522,11 +523,16 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         showMergedNotice();
     if (const auto& closed = TAppServices::instance().deliverableClosed)
         closed();
-    DiscardXMLContainer();
+    // Every view lets go of the entities before the management files they point into are freed: hiding a
+    // view moves the focus, and a tree that still held its nodes would select one and have the views
+    // read element texts from freed documents.
     for (TfrmViewBase* v : m_views)
         if (v)
             v->hide();
     m_pnlInspectState->hide();
+    m_tree->ClearTree();
+    EntityObserver().Clear();
+    DiscardXMLContainer();
     if (TAppServices::instance().closeViewer)
         TAppServices::instance().closeViewer();
     event->accept();
@@ -769,7 +775,7 @@ bool TfrmMain::askUnsavedHistory() {
 void TfrmMain::DataCheckCommand() {
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!m_checkSystemExeName.isEmpty() && QFileInfo(m_checkSystemExeName).isFile()) {
-            openWithAssociatedProgram(this, m_checkSystemExeName);
+            startProgram(this, m_checkSystemExeName);
             return;
         }
         if (attempt == 1)

@@ -9,6 +9,7 @@
 #include "inspection/InspectRules.h"
 #include "inspection/OutputCSV.h"
 #include "inspection/SystemSettings.h"
+#include "model/EntityPath.h"
 #include "reading/SetUpRules.h"
 
 #include <QDialog>
@@ -28,33 +29,17 @@ void say(const QString& line) {
     std::fflush(stdout);
 }
 
-TCustomEntity* entityAt(TCustomEntity& root, const QString& path) {
-    TCustomEntity* current = &root;
-    for (const QString& name : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        TCustomEntityNode* node = asNode(current);
-        if (!node)
-            return nullptr;
-        TCustomEntity* next = nullptr;
-        for (const auto& child : node->Children)
-            if (QString::fromStdString(child->Name) == name)
-                next = child.get();
-        if (!next)
-            return nullptr;
-        current = next;
-    }
-    return current;
-}
-
 void setMarks(const QString& list) {
     TConstructionFolder& root = InspectData().ConstructionFolder();
     for (const QString& line : list.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const int eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0) {
+        const std::string text = line.toStdString();
+        const std::size_t eq = findPathEnd(text);
+        if (eq == std::string::npos) {
             say(QStringLiteral("error: ") + line);
             continue;
         }
-        TCustomEntity* entity = entityAt(root, line.left(eq));
-        const QString rest = line.mid(eq + 1);
+        TCustomEntity* entity = findEntityByPath(root, std::string_view(text).substr(0, eq));
+        const QString rest = QString::fromStdString(text.substr(eq + 1));
         const int colon = rest.indexOf(QLatin1Char(':'));
         const int state = (colon < 0 ? rest : rest.left(colon)).toInt();
         if (!entity || !inspectCarrier(entity)) {
@@ -77,7 +62,7 @@ bool installTestDrive(TfrmMain& main) {
     const bool restore = qEnvironmentVariable("VERITAN_DRIVE_RESTORE", QStringLiteral("yes")) != QStringLiteral("no");
     setMessageHook([restore](const MessageRequest& r) {
         say(QStringLiteral("message: ") + r.text);
-        if (r.text == QString::fromUtf8(JournalRestoreQuestion.data(), static_cast<int>(JournalRestoreQuestion.size())))
+        if (r.text.startsWith(QString::fromUtf8(JournalRestoreQuestion.data(), static_cast<int>(JournalRestoreQuestion.size()))))
             return restore ? MsgButton::Yes : MsgButton::No;
         return r.buttons.contains(MsgButton::Yes) ? MsgButton::Yes : r.defaultButton;
     });

@@ -5,8 +5,8 @@
 //
 //   VERITAN_DRIVE_READ=DIR       read this deliverable at start instead of showing the set-up wizard
 //   VERITAN_DRIVE_OWNER=N        ordering-organisation type (default 1); the first candidate standard
-//   VERITAN_DRIVE_MARKS=LIST     after the read, set marks: lines "PATH=STATE[:COMMENT]", PATH the names
-//                                below the construction folder joined by '/', STATE 0, 1 or 2
+//   VERITAN_DRIVE_MARKS=LIST     after the read, set marks: lines "PATH=STATE[:COMMENT]", PATH an entity
+//                                path (model/EntityPath.h), STATE 0, 1 or 2
 //   VERITAN_DRIVE_RESTORE=yes|no the answer to the restore question (default yes)
 //
 // Until the marks are set, every message box is answered without showing (Yes where offered, else its

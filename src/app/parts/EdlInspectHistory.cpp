@@ -301,7 +301,8 @@ void TfrmEdlInspectHistoryView::outputClicked(int tag) {
             return;
     }
     const int result = ShowOutputInfo(this, false, tag == 1 ? TOutputKind::Print : TOutputKind::Csv);
-    if (tag == 0 && result == QDialog::Accepted)
+    // A file of one state saves only that state: the others are still asked about at closing.
+    if (tag == 0 && result == QDialog::Accepted && OutputHoldsWholeHistory(InspectData().History(), false))
         SystemSettings().HistoryModified = false;
 }
 

@@ -9,7 +9,9 @@
 #include <QPointer>
 #include <QShowEvent>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace veritan {
@@ -88,9 +90,8 @@ TfrmEdlTreeView::TfrmEdlTreeView(QWidget* parent) : TForm(parent) {
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("trlEdl"));
     m_tree->setColumnCount(3);
-    // The counts must be visible in the panel's default width of 200 pixels: the name column takes what the
-    // two narrow count columns leave, and the captions are shortened in the header, the full texts in the
-    // header's tooltips.
+    // The captions are shortened in the header (the full texts in its tooltips), so that the names keep
+    // most of the narrow panel.
     m_tree->setHeaderLabels({QStringLiteral("名称"), QStringLiteral("書類"), QStringLiteral("指摘")});
     m_tree->headerItem()->setToolTip(colName, QStringLiteral("名称"));
     m_tree->headerItem()->setToolTip(colDocumentCount, QStringLiteral("書類数"));
@@ -108,22 +109,12 @@ TfrmEdlTreeView::TfrmEdlTreeView(QWidget* parent) : TForm(parent) {
     m_tree->header()->setSectionsClickable(false);
     m_tree->header()->setStretchLastSection(false);
     m_tree->header()->setMinimumSectionSize(24);
+    // The names take what the counts leave; the user may widen or narrow each count column.
     m_tree->header()->setSectionResizeMode(colName, QHeaderView::Stretch);
-    m_tree->header()->setSectionResizeMode(colDocumentCount, QHeaderView::Fixed);
-    m_tree->header()->setSectionResizeMode(colUnSuitCount, QHeaderView::Fixed);
+    m_tree->header()->setSectionResizeMode(colDocumentCount, QHeaderView::Interactive);
+    m_tree->header()->setSectionResizeMode(colUnSuitCount, QHeaderView::Interactive);
     m_tree->header()->setTextElideMode(Qt::ElideRight);
-    // Each count column as wide as its caption (or three digits) needs with the mapped font, so the names
-    // keep as much of the narrow panel as possible; a smaller indentation leaves deep folders readable too.
-    const QFontMetrics headerMetrics(m_tree->header()->font());
-    const QFontMetrics cellMetrics(m_tree->font());
-    const int padding = 2 * m_tree->style()->pixelMetric(QStyle::PM_HeaderMargin);
-    auto countWidth = [&](const QString& caption) {
-        return std::max(headerMetrics.horizontalAdvance(caption),
-                        cellMetrics.horizontalAdvance(QStringLiteral("000"))) +
-               padding;
-    };
-    m_tree->setColumnWidth(colDocumentCount, countWidth(QStringLiteral("書類")));
-    m_tree->setColumnWidth(colUnSuitCount, countWidth(QStringLiteral("指摘")));
+    fitCountColumns(QStringLiteral("000"));
     m_tree->setIndentation(12);
     m_tree->headerItem()->setTextAlignment(colDocumentCount, Qt::AlignCenter);
     m_tree->headerItem()->setTextAlignment(colUnSuitCount, Qt::AlignCenter);
@@ -188,6 +179,7 @@ void TfrmEdlTreeView::SetConstructionFolder(TConstructionFolder* folder) {
         m_tree->clear();
         m_lastAnnounced = nullptr;
         addNodes(folder, nullptr);
+        fitCountColumns(widestCount());
         m_tree->expandAll();
         m_tree->setUpdatesEnabled(true);
         m_guard = guard;
@@ -289,8 +281,44 @@ void TfrmEdlTreeView::followStateChange(TCustomEntity* entity) {
         entity = ContainerOf(entity);
     QTreeWidgetItem* item = FindNode(entity);
     const TCustomEntityNode* node = asNode(entity);
-    if (item && node)
-        item->setText(colUnSuitCount, QString::number(RemarkCount(*node)));
+    if (item && node) {
+        const QString count = QString::number(RemarkCount(*node));
+        item->setText(colUnSuitCount, count);
+        // A count that grew a digit widens its column rather than be cut.
+        if (m_tree->header()->sectionSize(colUnSuitCount) < countWidth(colUnSuitCount, count))
+            m_tree->setColumnWidth(colUnSuitCount, countWidth(colUnSuitCount, count));
+    }
+}
+
+int TfrmEdlTreeView::countWidth(int column, const QString& count) const {
+    // As the view's own delegate measures a cell (text, padding and focus margins), or the caption as
+    // the header measures it, whichever is wider.
+    QStyleOptionViewItem option;
+    option.initFrom(m_tree);
+    option.widget = m_tree;
+    option.font = m_tree->font();
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = count;
+    option.displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    const int cell = m_tree->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), m_tree).width();
+    const int caption = m_tree->header()->fontMetrics().horizontalAdvance(m_tree->headerItem()->text(column)) +
+                        2 * m_tree->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_tree->header());
+    return std::max(cell, caption) + 2;
+}
+
+QString TfrmEdlTreeView::widestCount() const {
+    QString widest = QStringLiteral("0");
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+        for (int column : {colDocumentCount, colUnSuitCount})
+            if ((*it)->text(column).size() > widest.size())
+                widest = (*it)->text(column);
+    // Digits of one width: the widest count is as wide as this many nines at most.
+    return QString(widest.size(), QLatin1Char('9'));
+}
+
+void TfrmEdlTreeView::fitCountColumns(const QString& widest) {
+    for (int column : {colDocumentCount, colUnSuitCount})
+        m_tree->setColumnWidth(column, countWidth(column, widest));
 }
 
 void TfrmEdlTreeView::AttachStateHandler() {

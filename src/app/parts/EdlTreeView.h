@@ -59,6 +59,11 @@ protected:
 private:
     void addNodes(TCustomEntity* entity, QTreeWidgetItem* parentItem);
     void currentChanged(QTreeWidgetItem* current);
+    // Width of a count column that shows the count whole, padding included, and its caption.
+    int countWidth(int column, const QString& count) const;
+    // The longest count of the tree, as nines.
+    QString widestCount() const;
+    void fitCountColumns(const QString& widest);
 
     TTitlePanel* m_title = nullptr;
     QTreeWidget* m_tree = nullptr;

@@ -5,6 +5,9 @@
 
 namespace veritan {
 
+// Registers the views built into the program (called once by the main window before it creates them).
+void RegisterBuiltinViews(TViewCatalog& catalog);
+
 class TfrmEdlIndexInfoView;
 class TfrmEdlSubFolerInfoView;
 

@@ -11,6 +11,9 @@ namespace veritan {
 
 void RegisterInspectionWindows(TViewCatalog& catalog) {
     catalog.RegisterInspectStateView([] { return new TfrmEdlInspectStateView; });
+}
+
+void RegisterInspectionServices() {
     TAppServices& s = TAppServices::instance();
     if (!s.createHistoryPage)
         s.createHistoryPage = [] { return new TfrmEdlInspectHistoryView; };

@@ -6,6 +6,9 @@ namespace veritan {
 
 class TViewCatalog;
 
+// The state pane, in the view catalog.
 void RegisterInspectionWindows(TViewCatalog& catalog);
+// The history page, the history output on exit and the journal hooks, in the program's services.
+void RegisterInspectionServices();
 
 } // namespace veritan

@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "inspection/CsvList.h"
+#include "model/EntityPath.h"
 #include "model/EntityTree.h"
 
 #include <array>
@@ -39,12 +40,7 @@ void addLine(TPrintPage& page, double x1, double y1, double x2, double y2, int p
 std::string CheckEntityText(const TCustomEntity* entity) {
     if (!entity)
         return {};
-    if (!entity->Parent)
-        return "/";
-    std::string path;
-    for (const TCustomEntity* e = entity; e && e->Parent; e = e->Parent)
-        path = e->Name + (path.empty() ? "" : "/" + path);
-    return path;
+    return entity->Parent ? entityPath(*entity) : std::string("/");
 }
 
 TCheckRow CheckRowOf(const TCheckFinding& finding) {

@@ -14,8 +14,8 @@
 
 namespace veritan {
 
-// An entity as the check names it: the names from below the construction folder down to it, joined by
-// '/'; "/" for the construction folder itself; empty for none.
+// An entity as the check's list names it: its entity path; "/" for the construction folder itself (whose
+// path is empty); empty for none.
 std::string CheckEntityText(const TCustomEntity* entity);
 
 // One finding as the list, the CSV and the report show it.

@@ -26,6 +26,11 @@ std::vector<TCustomEntity*> OutputEntries(TInspectHistory& history, bool allEntr
     return std::vector<TCustomEntity*>(list.begin(), list.end());
 }
 
+bool OutputHoldsWholeHistory(TInspectHistory& history, bool allEntries) {
+    const std::uint8_t shown = history.DisplayFilter();
+    return allEntries || shown == 0 || history.FilteredList(shown).Count() == history.Count();
+}
+
 TCsvList TOutputCSV::BuildList(const TNameValueList& standards, const std::vector<TCustomEntity*>& entries,
                                const TNameValueList& headerPairs) {
     TCsvList list;

@@ -30,6 +30,9 @@ THistoryRow HistoryRowOf(const TCustomEntity& entity);
 
 // The entries an output covers: the whole history, or those of its current display filter.
 std::vector<TCustomEntity*> OutputEntries(TInspectHistory& history, bool allEntries);
+// Whether such an output holds every entry of the history: only then is the history saved (the modified
+// flag and the crash journal may be cleared); an export of one state leaves the other state unsaved.
+bool OutputHoldsWholeHistory(TInspectHistory& history, bool allEntries);
 
 class TOutputCSV {
 public:

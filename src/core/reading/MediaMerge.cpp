@@ -9,12 +9,19 @@
 #include "reading/SetUpRules.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 #include <utility>
+
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace veritan {
 
@@ -183,13 +190,13 @@ namespace {
 // Walks a folder tree depth first in listing order (a folder's tree right after its entry) without
 // recursion. visit(entry) returns whether to descend into a folder. Links to folders are not followed,
 // so a loop on disc cannot make the walk endless.
-template <class Visit> void walkTree(const fs::path& folder, Visit visit) {
+template <class Visit> void walkTree(const fs::path& folder, Visit visit, const bool* stop = nullptr) {
     std::error_code ec;
     std::vector<fs::directory_iterator> stack;
     stack.emplace_back(folder, fs::directory_options::skip_permission_denied, ec);
     if (ec)
         return;
-    while (!stack.empty()) {
+    while (!stack.empty() && !(stop && *stop)) {
         fs::directory_iterator& it = stack.back();
         if (it == fs::directory_iterator()) {
             stack.pop_back();
@@ -214,12 +221,12 @@ template <class Visit> void walkTree(const fs::path& folder, Visit visit) {
 } // namespace
 
 bool TMediaMerger::isDestination(const fs::path& folder) const {
-    if (m_destination.empty())
-        return false;
     std::error_code ec;
-    if (fs::equivalent(folder, m_destination, ec))
-        return true;
-    return folder.lexically_normal() == m_destination.lexically_normal();
+    const fs::path normal = folder.lexically_normal();
+    auto same = [&](const fs::path& other) {
+        return !other.empty() && (fs::equivalent(folder, other, ec) || normal == other.lexically_normal());
+    };
+    return same(m_destination) || std::any_of(ExcludedFolders.begin(), ExcludedFolders.end(), same);
 }
 
 void TMediaMerger::SetSource(const fs::path& root) {
@@ -253,27 +260,83 @@ fs::path TMediaMerger::MappedPath(const fs::path& path) const {
     return relative == "." ? m_destination : m_destination / relative;
 }
 
-void TMediaMerger::CopyTree(const fs::path& folder) {
+namespace {
+
+bool copyOverwriting(const fs::path& from, const fs::path& to, std::string& why) {
+    std::error_code ec;
+    if (fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec))
+        return true;
+    if (copyFileOverwrite(from, to))
+        return true;
+    why = ec ? ec.message() : std::string();
+    return false;
+}
+
+// A link is followed only to a file of the deliverable itself, as the reader follows it.
+bool linkStaysInside(const fs::path& link, const fs::path& canonicalRoot) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::status(link, ec)) || ec)
+        return false;
+    const fs::path target = fs::weakly_canonical(link, ec);
+    if (ec || canonicalRoot.empty())
+        return false;
+    const fs::path relative = target.lexically_relative(canonicalRoot);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+} // namespace
+
+bool TMediaMerger::CopyTree(const fs::path& folder) {
+    m_error.clear();
     if (!folderExists(folder))
-        return;
+        return true;
     std::error_code ec;
     if (!m_destination.empty() && !folderExists(m_destination))
         fs::create_directories(m_destination, ec);
-    walkTree(folder, [this](const fs::directory_entry& entry, bool isFolder) {
-        std::error_code error;
-        if (isFolder) {
-            if (isDestination(entry.path()))
-                return false;
-            fs::create_directories(MappedPath(entry.path()), error);
-            return true;
-        }
-        // A file that cannot be copied is skipped; the merge goes on.
-        copyFileOverwrite(entry.path(), MappedPath(entry.path()));
-        ProcessPendingMessages();
-        if (OnProgress)
-            OnProgress(entry.path().string());
-        return false;
-    });
+    const fs::path canonicalRoot = fs::weakly_canonical(m_source.empty() ? folder : m_source, ec);
+    bool failed = false;
+    auto relativeName = [&](const fs::path& path) {
+        const fs::path relative = path.lexically_relative(m_source);
+        return relative.empty() || *relative.begin() == ".." ? path : relative;
+    };
+    walkTree(
+        folder,
+        [&](const fs::directory_entry& entry, bool isFolder) {
+            std::error_code error;
+            if (isFolder) {
+                if (isDestination(entry.path()))
+                    return false;
+                fs::create_directories(MappedPath(entry.path()), error);
+                if (error && !folderExists(MappedPath(entry.path()))) {
+                    m_error = "'" + pathToUtf8(relativeName(entry.path())) + "' を作成できませんでした。\r\n（" +
+                              error.message() + "）";
+                    failed = true;
+                }
+                return !failed;
+            }
+            const fs::file_status own = entry.symlink_status(error);
+            const bool link = fs::is_symlink(own);
+            if ((link && !linkStaysInside(entry.path(), canonicalRoot)) || (!link && !fs::is_regular_file(own))) {
+                m_leftOut.push_back(relativeName(entry.path()));
+            } else {
+                std::string why;
+                const bool copied = CopyFile ? CopyFile(entry.path(), MappedPath(entry.path()), why)
+                                             : copyOverwriting(entry.path(), MappedPath(entry.path()), why);
+                if (!copied) {
+                    m_error = "'" + pathToUtf8(relativeName(entry.path())) + "' をコピーできませんでした。";
+                    if (!why.empty())
+                        m_error += "\r\n（" + why + "）";
+                    failed = true;
+                    return false;
+                }
+            }
+            ProcessPendingMessages();
+            if (OnProgress)
+                OnProgress(entry.path().string());
+            return false;
+        },
+        &failed);
+    return !failed;
 }
 
 // ---- TMediaReadController ---------------------------------------------------------------------
@@ -304,7 +367,8 @@ TMediaReadController::TMediaReadController(TMediaMergeUI& ui, const TDriveQuery&
 
 fs::path TMediaReadController::ReferenceCopyPath() const {
     std::error_code ec;
-    const fs::path folder = m_tempFolder.empty() ? fs::temp_directory_path(ec) : m_tempFolder;
+    const fs::path folder =
+        !m_tempFolder.empty() ? m_tempFolder : !m_privateFolder.empty() ? m_privateFolder : fs::temp_directory_path(ec);
     if (m_source.empty())
         throw VeritanError("フォルダがセットされていません。");
     const std::string name = TopManagementFileName(m_source);
@@ -414,6 +478,53 @@ bool TMediaReadController::finish() {
     return true;
 }
 
+namespace {
+
+unsigned long processId() {
+#ifdef _WIN32
+    return static_cast<unsigned long>(_getpid());
+#else
+    return static_cast<unsigned long>(::getpid());
+#endif
+}
+
+// A folder of this merge's own below the system's temporary folder.
+fs::path makePrivateFolder() {
+    std::error_code ec;
+    const fs::path base = fs::temp_directory_path(ec);
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path folder = base / ("veritan-merge-" + std::to_string(processId()) + "-" +
+                                        std::to_string(counter++));
+        if (fs::create_directory(folder, ec))
+            return folder;
+    }
+    return {};
+}
+
+// The hidden name beside the destination under which the copy is made.
+fs::path partialName(const fs::path& destination) {
+    fs::path name = destination.filename();
+    if (name.empty())
+        name = destination.parent_path().filename();
+    const fs::path parent = destination.filename().empty() ? destination.parent_path().parent_path()
+                                                           : destination.parent_path();
+    return parent / ("." + pathToUtf8(name) + ".結合中");
+}
+
+std::string leftOutMessage(const std::vector<fs::path>& leftOut) {
+    std::string text = "以下のリンクなどは成果品の外、フォルダまたは存在しないファイルを指しているため、"
+                       "結合しませんでした。\r\n";
+    const std::size_t shown = std::min<std::size_t>(leftOut.size(), 20);
+    for (std::size_t i = 0; i < shown; ++i)
+        text += "\r\n" + pathToUtf8(leftOut[i]);
+    if (leftOut.size() > shown)
+        text += "\r\nほか " + std::to_string(leftOut.size() - shown) + " 件";
+    return text;
+}
+
+} // namespace
+
 bool TMediaReadController::Merge(const fs::path& source, const fs::path& destination) {
     m_source = source;
     m_destination = destination;
@@ -425,12 +536,29 @@ bool TMediaReadController::Merge(const fs::path& source, const fs::path& destina
         m_ui.ShowMessage(TMessageKind::Warning, kBrokenIndexMessage);
         return false;
     }
+    // The copy is made under a hidden name and renamed when complete; a leftover of a killed merge of
+    // the same name goes first.
+    const fs::path partial = partialName(m_destination);
+    removeTree(partial);
+    m_merger = TMediaMerger();
+    m_merger.CopyFile = m_copier;
+    m_merger.ExcludedFolders = {m_destination};
+    m_merger.SetDestination(partial);
     m_merger.SetSource(m_source);
-    m_merger.SetDestination(m_destination);
     if (exceedsFreeSpace(m_merger.TotalSize(), m_drives.FreeSpace(m_destination))) {
         m_ui.ShowMessage(TMessageKind::Warning, noSpaceForFirstMedium(m_drives.DriveName(m_destination)));
         return false;
     }
+    if (m_tempFolder.empty())
+        m_privateFolder = makePrivateFolder();
+    struct Cleanup {
+        fs::path& folder;
+        ~Cleanup() {
+            if (!folder.empty())
+                removeTree(folder);
+            folder.clear();
+        }
+    } cleanup{m_privateFolder};
 
     TCopyProgress progress;
     progress.Caption = kMergeCaption;
@@ -446,9 +574,18 @@ bool TMediaReadController::Merge(const fs::path& source, const fs::path& destina
     };
 
     bool ok = false;
+    std::string failure;
     while (true) {
-        copyFileOverwrite(sourceTopFile(), ReferenceCopyPath());
-        m_merger.CopyTree(m_source);
+        std::error_code ec;
+        fs::create_directories(ReferenceCopyPath().parent_path(), ec);
+        if (!copyFileOverwrite(sourceTopFile(), ReferenceCopyPath())) {
+            failure = pathToUtf8(ReferenceCopyPath()) + " をコピーできませんでした。";
+            break;
+        }
+        if (!m_merger.CopyTree(m_source)) {
+            failure = m_merger.Error();
+            break;
+        }
         const TMediumInfo copied = MediumInfoOf(sourceTopFile());
         m_merged.push_back(copied.Number);
         if (copied.Count == static_cast<int>(m_merged.size())) {
@@ -463,19 +600,33 @@ bool TMediaReadController::Merge(const fs::path& source, const fs::path& destina
     m_ui.CloseProgress();
     m_merger.OnProgress = nullptr;
 
+    if (!failure.empty())
+        m_ui.ShowMessage(TMessageKind::Warning, failure + "\r\n\r\n結合することができませんでした。");
     if (ok) {
         // The copy is finished before it is announced: a copy that fails here is reported and removed
         // without ever having been called done, and one announced as done is never removed.
         try {
+            const fs::path target = m_destination;
+            m_destination = partial;
             finish();
+            m_destination = target;
+            std::error_code ec;
+            fs::remove(m_destination, ec); // the empty folder made for the merge
+            fs::rename(partial, m_destination, ec);
+            if (ec)
+                throw VeritanError(pathToUtf8(m_destination) + " を作成できませんでした。\r\n（" + ec.message() + "）");
         } catch (const std::exception& error) {
+            m_destination = destination;
             m_ui.ShowMessage(TMessageKind::Warning, error.what());
             ok = false;
         }
+        if (ok && !m_merger.LeftOut().empty())
+            m_ui.ShowMessage(TMessageKind::Warning, leftOutMessage(m_merger.LeftOut()));
         if (ok)
             m_ui.ShowMessage(TMessageKind::Information, "結合が終了しました。");
     }
     if (!ok) {
+        removeTree(partial);
         removeTree(m_destination);
         m_source.clear();
         m_destination.clear();

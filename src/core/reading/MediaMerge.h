@@ -101,10 +101,23 @@ public:
     const std::vector<std::filesystem::path>& Files() const { return m_files; }
 
     // Copies the folder's tree to its mapped place below the destination (created when missing),
-    // overwriting files; a folder that is the destination itself is not copied into itself. A file
-    // that cannot be copied is skipped. Copies keep their permissions (files from a disc stay
-    // read-only). OnProgress is told the path of every file handled.
-    void CopyTree(const std::filesystem::path& folder);
+    // overwriting files; a folder that is the destination itself (or one of ExcludedFolders) is not
+    // copied into itself. Links are taken as the reader takes them: a link to a file of the source is
+    // copied as that file; a link that leads out of the source, to a folder or nowhere is not followed
+    // and is listed in LeftOut(), as is anything that is neither file nor folder. Copies keep their
+    // permissions (files from a disc stay read-only). OnProgress is told the path of every file handled.
+    // Stops at the first file that cannot be copied: false, with Error() naming it.
+    bool CopyTree(const std::filesystem::path& folder);
+    // Paths below the source that CopyTree left out, relative to the source, in listing order.
+    const std::vector<std::filesystem::path>& LeftOut() const { return m_leftOut; }
+    void ClearLeftOut() { m_leftOut.clear(); }
+    const std::string& Error() const { return m_error; }
+    // Folders never copied, besides the destination (the final place of a merge made elsewhere first).
+    std::vector<std::filesystem::path> ExcludedFolders;
+    // Copies one file; the default overwrites (see copyFileOverwrite). Replaceable so that a failing
+    // disk can be stood in for.
+    std::function<bool(const std::filesystem::path& from, const std::filesystem::path& to, std::string& why)>
+        CopyFile;
     // Where a path below the source lands below the destination.
     std::filesystem::path MappedPath(const std::filesystem::path& path) const;
 
@@ -116,6 +129,8 @@ private:
     std::filesystem::path m_source;
     std::filesystem::path m_destination;
     std::vector<std::filesystem::path> m_files;
+    std::vector<std::filesystem::path> m_leftOut;
+    std::string m_error;
 };
 
 // Merges all media of a deliverable into one folder and finishes the copy as a one-medium deliverable.
@@ -124,17 +139,22 @@ public:
     explicit TMediaReadController(TMediaMergeUI& ui, const TDriveQuery& drives = SystemDrives());
 
     // Merges every medium of the deliverable whose first medium is in source into destination (an
-    // existing, empty folder). True when every medium was copied and the copy was finished. When the
-    // user stops or copying or finishing fails, the destination folder is deleted.
+    // existing, empty folder). True when every medium was copied and the copy was finished. The copy is
+    // made under a hidden name beside the destination and takes the destination's place only when it is
+    // complete, so an interrupted merge never leaves a folder that reads as a merged deliverable. When
+    // the user stops or a file cannot be copied or finishing fails, the destination folder is deleted.
     bool Merge(const std::filesystem::path& source, const std::filesystem::path& destination);
 
     // Medium numbers merged so far, in copy order (empty outside Merge).
     const std::vector<int>& MergedMedia() const { return m_merged; }
 
-    // Where the reference copy of the last medium's top management file is kept: the system's
-    // temporary folder unless redirected (tests).
+    // Where the reference copy of the last medium's top management file is kept: below the system's
+    // temporary folder unless redirected (tests). Each merge keeps it in a folder of its own there, so
+    // that two merges at once never compare against each other's copy.
     void SetTemporaryFolder(const std::filesystem::path& folder) { m_tempFolder = folder; }
     std::filesystem::path ReferenceCopyPath() const;
+    // Stands in for the file copy of every merge (see TMediaMerger::CopyFile).
+    void SetFileCopier(decltype(TMediaMerger::CopyFile) copier) { m_copier = std::move(copier); }
 
 private:
     bool askForNextMedium(TCopyProgress& progress, int mediaCount);
@@ -146,6 +166,8 @@ private:
     TMediaMergeUI& m_ui;
     const TDriveQuery& m_drives;
     std::filesystem::path m_tempFolder;
+    std::filesystem::path m_privateFolder; // this merge's folder for the reference copy
+    decltype(TMediaMerger::CopyFile) m_copier;
     std::filesystem::path m_source;
     std::filesystem::path m_destination;
     std::vector<int> m_merged;

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
+#include <utility>
 #include <map>
 #include <optional>
 #include <string>
@@ -254,6 +256,103 @@ TEST_F(MediaMergeTest, DestinationInsideTheSourceIsNotCopiedIntoItself) {
     EXPECT_TRUE(fileExists(destination / "PHOTO/PIC/P1.JPG"));
     EXPECT_FALSE(fs::exists(destination / "MERGED"));
     EXPECT_EQ(std::count(ui.copied.begin(), ui.copied.end(), "P1.JPG"), 1);
+}
+
+// Nothing that reads as a deliverable below the destination's parent, besides the sources.
+std::vector<fs::path> deliverablesBeside(const fs::path& parent, const fs::path& sources) {
+    std::vector<fs::path> found;
+    for (auto it = fs::recursive_directory_iterator(parent); it != fs::recursive_directory_iterator(); ++it) {
+        if (it->path() == sources) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->path().filename() == "INDEX_C.XML")
+            found.push_back(it->path());
+    }
+    return found;
+}
+
+// A file that cannot be copied (a full disk, no inodes left) ends the merge with a message naming it;
+// the copy is made under another name meanwhile, so neither a failure nor a kill leaves a folder that
+// reads as a merged deliverable.
+TEST_F(MediaMergeTest, AFileThatCannotBeCopiedFailsTheMergeAndLeavesNoDeliverable) {
+    const fs::path m1 = medium(1, 2), m2 = medium(2, 2);
+    ui.answers = {{TMediumAnswer::SelectFolder, m2}};
+    TMediaReadController controller(ui, drives);
+    controller.SetTemporaryFolder(temp.folder("TMP"));
+    int copies = 0;
+    std::vector<fs::path> midway;
+    controller.SetFileCopier([&](const fs::path& from, const fs::path& to, std::string& why) {
+        // What a kill at this moment would leave behind.
+        midway = deliverablesBeside(destination.parent_path(), temp.path() / "MEDIA");
+        if (++copies == 5) { // the second medium's photograph
+            why = "No space left on device";
+            return false;
+        }
+        return copyFileOverwrite(from, to);
+    });
+    EXPECT_FALSE(controller.Merge(m1, destination));
+    ASSERT_EQ(copies, 5);
+    for (const fs::path& p : midway)
+        EXPECT_EQ(fs::path(p).parent_path().filename().string().front(), '.') << "only under a hidden name: " << p;
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("をコピーできませんでした。"), std::string::npos) << ui.messages[0];
+    EXPECT_NE(ui.messages[0].find("No space left on device"), std::string::npos);
+    EXPECT_NE(ui.messages[0].find("結合することができませんでした。"), std::string::npos);
+    EXPECT_FALSE(fs::exists(destination));
+    EXPECT_TRUE(deliverablesBeside(destination.parent_path(), temp.path() / "MEDIA").empty());
+}
+
+// Links are taken as the reader takes them: one to a file of the disc is copied as that file, one that
+// leads out of the disc (or to a folder, or nowhere) is not followed, and the merge names it.
+TEST_F(MediaMergeTest, LinksOutOfTheDeliverableAreNotFollowedAndAreNamed) {
+    const fs::path m1 = medium(1, 1);
+    temp.file("BESIDE/secret.txt", "not part of the deliverable");
+    fs::create_directory_symlink(temp.path() / "BESIDE", m1 / "OUTSIDE_DIR");
+    fs::create_symlink(temp.path() / "BESIDE/secret.txt", m1 / "PHOTO/PIC/P9.JPG");
+    fs::create_symlink("../../../../BESIDE/secret.txt", m1 / "PHOTO/PIC/P8.JPG");
+    fs::create_symlink("P1.JPG", m1 / "PHOTO/PIC/P7.JPG");
+    fs::create_symlink("NOWHERE.JPG", m1 / "PHOTO/PIC/P6.JPG");
+    fs::create_directory_symlink(m1 / "PHOTO", m1 / "LOOP");
+
+    ASSERT_TRUE(merge(m1));
+    EXPECT_TRUE(fileExists(destination / "PHOTO/PIC/P7.JPG"));
+    EXPECT_FALSE(fs::is_symlink(destination / "PHOTO/PIC/P7.JPG")) << "a copy stands alone";
+    EXPECT_EQ(readFile(destination / "PHOTO/PIC/P7.JPG"), "photo");
+    for (const char* gone : {"PHOTO/PIC/P9.JPG", "PHOTO/PIC/P8.JPG", "PHOTO/PIC/P6.JPG", "OUTSIDE_DIR", "LOOP"})
+        EXPECT_FALSE(fs::exists(fs::symlink_status(destination / gone))) << gone;
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[1], "結合が終了しました。");
+    for (const char* named : {"PHOTO/PIC/P9.JPG", "PHOTO/PIC/P8.JPG", "PHOTO/PIC/P6.JPG", "OUTSIDE_DIR", "LOOP"})
+        EXPECT_NE(ui.messages[0].find(named), std::string::npos) << named << " in " << ui.messages[0];
+    EXPECT_EQ(ui.messages[0].find("P7.JPG"), std::string::npos);
+}
+
+// Two merges at once (two windows, or two processes) each compare the next medium with their own
+// first one.
+TEST_F(MediaMergeTest, TwoMergesAtOnceDoNotShareTheirReferenceCopy) {
+    const fs::path m1 = medium(1, 2), m2 = medium(2, 2);
+    const fs::path other = medium(1, 1, "別の工事");
+    struct Nested : ScriptedUI {
+        std::function<void()> meanwhile;
+        TMediumAnswer AskForMedium(const std::string& text) override {
+            if (meanwhile)
+                std::exchange(meanwhile, nullptr)();
+            return ScriptedUI::AskForMedium(text);
+        }
+    } first;
+    first.answers = {{TMediumAnswer::SelectFolder, m2}};
+    bool otherMerged = false;
+    first.meanwhile = [&] {
+        ScriptedUI second;
+        TMediaReadController controller(second, drives);
+        otherMerged = controller.Merge(other, temp.folder("OTHER/2026_12_17検査データ"));
+    };
+    TMediaReadController controller(first, drives); // both in the system's temporary folder
+    EXPECT_TRUE(controller.Merge(m1, destination));
+    EXPECT_TRUE(otherMerged);
+    EXPECT_EQ(first.messages, std::vector<std::string>{"結合が終了しました。"});
+    EXPECT_EQ(first.prompts.size(), 1u);
 }
 
 TEST(SameDeliverableTest, OnlyTheMediumNumberMayDiffer) {

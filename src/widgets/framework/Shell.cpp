@@ -59,6 +59,20 @@ bool hasAssociatedProgram(const QMimeType& type) {
     return !process.readAllStandardOutput().trimmed().isEmpty();
 }
 
+// Executables, scripts, libraries and launcher entries: handing one to the desktop's opener may run it.
+bool isProgramType(const QMimeType& type) {
+    static const char* const programs[] = {
+        "application/x-executable",  "application/x-sharedlib",        "application/x-shellscript",
+        "application/x-desktop",     "application/x-ms-dos-executable", "application/x-msdownload",
+        "application/x-msi",         "application/x-ms-shortcut",       "application/x-bat",
+        "application/x-java-archive", "application/x-appimage",
+    };
+    for (const char* name : programs)
+        if (type.inherits(QLatin1String(name)))
+            return true;
+    return false;
+}
+
 } // namespace
 
 UrlOpener setUrlOpener(UrlOpener o) {
@@ -69,34 +83,39 @@ UrlOpener setUrlOpener(UrlOpener o) {
 
 TOpenResult openWithAssociatedProgram(QWidget* parent, const QString& path) {
     const QFileInfo info(path);
-    bool opened = false;
-    int code = 0;
-    if (!info.exists()) {
-        code = 2;
-    } else if (info.isExecutable() && !info.isDir()) {
-        opened = QProcess::startDetached(info.absoluteFilePath(), {}, info.absolutePath());
-        code = opened ? 0 : 5;
-    } else {
-        // Without a registered handler for the file's type there is no program to hand it to.
-        const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
-        if (!opener() && !hasAssociatedProgram(type)) {
-            showInformation(
-                parent,
-                QStringLiteral("指定されたファイル '") + info.fileName() +
-                    QStringLiteral(
-                        "' を開くことのできるアプリケーションが見つかりません。\r\r"
-                        "必要なアプリケーションのインストールを行った後に、この操作を行って下さい。"));
-            return TOpenResult::NoAssociation;
-        }
-        opened = openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
-        code = opened ? 0 : 31;
+    if (!info.exists() || info.isDir()) {
+        showWarning(parent, QStringLiteral("指定されたファイルが見つかりません。 ( 2 )"));
+        return TOpenResult::Failed;
     }
-    if (opened)
+    // A delivered file is data from outside: its content, not its name or its executable bit (removable
+    // media are often mounted with every file executable), says what it is, and a program is never run.
+    const QMimeDatabase types;
+    const QMimeType byContent = types.mimeTypeForFile(info, QMimeDatabase::MatchContent);
+    const QMimeType type = types.mimeTypeForFile(info);
+    if (isProgramType(byContent) || isProgramType(type) || (!opener() && !hasAssociatedProgram(type))) {
+        showInformation(
+            parent,
+            QStringLiteral("指定されたファイル '") + QDir::toNativeSeparators(info.absoluteFilePath()) +
+                QStringLiteral(
+                    "' を開くことのできるアプリケーションが見つかりません。\r\r"
+                    "必要なアプリケーションのインストールを行った後に、この操作を行って下さい。"));
+        return TOpenResult::NoAssociation;
+    }
+    if (openUrl(QUrl::fromLocalFile(info.absoluteFilePath())))
         return TOpenResult::Opened;
+    showWarning(parent, QStringLiteral("ファイルを開くことができませんでした。 ( 31 )"));
+    return TOpenResult::Failed;
+}
+
+bool startProgram(QWidget* parent, const QString& path) {
+    const QFileInfo info(path);
+    if (info.isFile() && QProcess::startDetached(info.absoluteFilePath(), {}, info.absolutePath()))
+        return true;
+    const int code = info.exists() ? 5 : 2;
     const QString reason = code == 2 ? QStringLiteral("指定されたファイルが見つかりません。")
                                      : QStringLiteral("ファイルを開くことができませんでした。");
     showWarning(parent, reason + QStringLiteral(" ( %1 )").arg(code));
-    return TOpenResult::Failed;
+    return false;
 }
 
 QString helpPageOf(int context) {

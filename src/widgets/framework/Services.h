@@ -1,8 +1,9 @@
 #pragma once
 // Windows and tools that the main window uses but that come from other parts of the program: the bottom
 // pages (search, inspection history), the history export asked for before data is discarded, the checking
-// program's set-up and the photo viewer. Each is registered here by the part that provides it, so the main
-// window never names them. Whatever is not registered is simply not available (its command is disabled).
+// program's set-up and the photo viewer. The program wires them once at start-up (WireAppServices, above
+// the windows), so the main window never names them. Whatever is not wired is simply not available (its
+// command is disabled).
 
 #include <QString>
 

@@ -76,7 +76,4 @@ private:
     std::function<TForm*()> m_stateView;
 };
 
-// Registers the views built into the program (called once by the main window before it creates them).
-void RegisterBuiltinViews(TViewCatalog& catalog);
-
 } // namespace veritan

@@ -13,9 +13,15 @@ namespace veritan {
 // Result of opening a file with its associated program.
 enum class TOpenResult { Opened, NoAssociation, Failed };
 
-// Opens the file with the program associated with it (an executable is started); reports the two
-// failures with their messages and returns the outcome. Nothing is waited for.
+// Hands a delivered file to the desktop's opener, which picks the program for its type; reports the two
+// failures with their messages and returns the outcome. A file whose content is a program (executable,
+// script, launcher entry) is never run nor handed over, whatever its name or executable bit: it gets the
+// no-program message. Nothing is waited for.
 TOpenResult openWithAssociatedProgram(QWidget* parent, const QString& path);
+
+// Starts a program the user chose (the checking program), without arguments and without waiting; a
+// failure shows the system's text with its code. False when it did not start.
+bool startProgram(QWidget* parent, const QString& path);
 
 // The help set: the contents page, the keyword index, and the topic of a help context number, shown in the
 // program's own help window over the HTML pages in ProgramFolder/Hlp; a missing page shows the path +

@@ -1,0 +1,10 @@
+#include "framework/Services.h"
+
+namespace veritan {
+
+TAppServices& TAppServices::instance() {
+    static TAppServices services;
+    return services;
+}
+
+} // namespace veritan
