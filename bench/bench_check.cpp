@@ -1,5 +1,5 @@
 // The deliverable check beside the read it follows, over a generated deliverable of 20,000 photographs
-// and 2,000 meeting records read with the shipped program data. Every iteration reads, then checks;
+// (and 99 records in every document folder) read with the shipped program data. Every iteration reads, then checks;
 // the counters give both times and the ratio (read + check) / read, which is what `veritan-cli check`
 // costs over `veritan-cli read`: without the pictures (the file, name, element and management-file
 // rules) and with them (every photograph decoded and its Exif read), the latter on one thread and on
@@ -35,7 +35,8 @@ const gen::GenResult& deliverable() {
         options.code = 52;
         options.outDir = fs::temp_directory_path() / ("veritan-bench-check-" + std::to_string(::getpid()));
         options.photos = kPhotos;
-        options.documents = kPhotos / 10;
+        // 99 records per document folder: the most that the generator's two-digit file names carry.
+        options.documents = 99;
         options.photoWidth = 320;
         options.photoHeight = 240;
         return gen::generateDeliverable(options);

@@ -3,6 +3,7 @@
 #include "EntityJson.h"
 #include "Session.h"
 
+#include "check/CheckReport.h"
 #include "check/DeliverableCheck.h"
 #include "inspection/InspectData.h"
 
@@ -28,13 +29,11 @@ int cmdCheck(const CliOptions& options) {
     checkOptions.Pictures = !options.hasFlag("no-pictures");
     checkOptions.Threads = static_cast<unsigned>(threads);
     const TCheckResult result = CheckDeliverable(InspectData(), roots, checkOptions);
-    const TConstructionFolder& root = InspectData().ConstructionFolder();
+    TCheckPathNames names;
 
     if (options.hasFlag("text")) {
         for (const auto& f : result.Findings) {
-            std::string where = f.Entity ? entityPath(*f.Entity) : std::string();
-            if (f.Entity && where.empty())
-                where = "/";
+            std::string where = names.Text(f.Entity);
             if (!f.File.empty())
                 where += (where.empty() ? "" : " ") + std::string("[") + f.File + "]";
             std::cout << checkLevelCaption(f.Level) << "\t" << f.Rule << "\t" << where << "\t" << f.Message << "\n";
@@ -48,7 +47,7 @@ int cmdCheck(const CliOptions& options) {
         for (const auto& f : result.Findings)
             findings.push_back({{"rule", f.Rule},
                                 {"level", checkLevelName(f.Level)},
-                                {"path", f.Entity ? Json(entityPath(*f.Entity)) : Json(nullptr)},
+                                {"path", f.Entity ? Json(f.Entity->Parent ? names.Text(f.Entity) : std::string()) : Json(nullptr)},
                                 {"file", nullable(f.File)},
                                 {"element", nullable(f.Element)},
                                 {"message", f.Message}});
@@ -56,7 +55,6 @@ int cmdCheck(const CliOptions& options) {
         out["counts"] = {{"error", result.Errors}, {"warning", result.Warnings}, {"info", result.Infos}};
         std::cout << out.dump(2) << "\n";
     }
-    (void)root;
     std::cout.flush();
     if (!std::cout)
         throw CommandError("the findings could not be written out");

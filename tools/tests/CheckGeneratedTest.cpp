@@ -241,10 +241,10 @@ const Fault kFaults[] = {
      "name-rule", TCheckLevel::Error, "M00001_01.PD", nullptr},
     {"drawing name",
      [](const fs::path& r) {
-         editXml(r / "DRAWINGF/DRAWINGF.XML", "", "002C0PFZ.P21", "PLAN2.P21");
-         fs::rename(r / "DRAWINGF/002C0PFZ.P21", r / "DRAWINGF/PLAN2.P21");
+         editXml(r / "DRAWINGF/DRAWINGF.XML", "", "001C0PLZ.P21", "PLAN1.P21");
+         fs::rename(r / "DRAWINGF/001C0PLZ.P21", r / "DRAWINGF/PLAN1.P21");
      },
-     "name-rule", TCheckLevel::Error, "PLAN2.P21", nullptr},
+     "name-rule", TCheckLevel::Error, "PLAN1.P21", nullptr},
     {"serial number twice",
      [](const fs::path& r) {
          editXml(r / "PLAN/PLAN.XML", "PLA01_02.PDF", "<シリアル番号>2</シリアル番号>", "<シリアル番号>1</シリアル番号>");
@@ -322,10 +322,27 @@ const Fault kFaults[] = {
      TCheckLevel::Error, "PLA01_01.PDF", "PLAN/ORG/PLA01_01.PDF"},
     {"encrypted PDF", [](const fs::path& r) { encryptPdf(r / "MEET/ORG/M0001_01.PDF"); }, "pdf", TCheckLevel::Warning,
      "M0001_01.PDF", "MEET/ORG/M0001_01.PDF"},
+    {"feature-comment file in the exchange mode",
+     [](const fs::path& r) {
+         std::string bytes = readBytes(r / "DRAWINGF/002C0PFZ.SFC");
+         const std::size_t at = bytes.find("feature_mode");
+         ASSERT_NE(at, std::string::npos);
+         bytes.replace(at, std::string("feature_mode").size(), "AP202_mode");
+         writeBytes(r / "DRAWINGF/002C0PFZ.SFC", bytes);
+     },
+     "cad-file", TCheckLevel::Error, "002C0PFZ.SFC", "DRAWINGF/002C0PFZ.SFC"},
     {"drawing without SXF header",
      [](const fs::path& r) { writeBytes(r / "DRAWINGF/001C0PLZ.P21", "drawing\r\n"); }, "cad-file",
      TCheckLevel::Error, "001C0PLZ.P21", "DRAWINGF/001C0PLZ.P21"},
 };
+
+int failedParts() {
+    const testing::TestResult* result = testing::UnitTest::GetInstance()->current_test_info()->result();
+    int failed = 0;
+    for (int i = 0; i < result->total_part_count(); ++i)
+        failed += result->GetTestPartResult(i).failed() ? 1 : 0;
+    return failed;
+}
 
 TEST_F(PlantedFaults, EachFaultGivesItsRulesFindingOnItsEntityAndNothingElse) {
     auto key = [](const TCheckFinding& f) {
@@ -342,9 +359,15 @@ TEST_F(PlantedFaults, EachFaultGivesItsRulesFindingOnItsEntityAndNothingElse) {
         SCOPED_TRACE(fault.name);
         TempDir copy;
         fs::copy(s_pristine->path(), copy.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        fault.plant(copy.path());
-        if (testing::Test::HasFatalFailure())
-            return;
+        // A fault that cannot be planted (the generator changed) fails its case and the table goes on.
+        const int failures = failedParts();
+        try {
+            fault.plant(copy.path());
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        if (failedParts() != failures)
+            continue;
         const TCheckResult result = check({copy.path()}, 52);
         std::vector<const TCheckFinding*> added;
         // Information (the pixel-count guide) follows the renamed files; it is no fault.

@@ -4,6 +4,7 @@
 #include "forms/RelationView.h"
 #include "framework/PhotoViewerControl.h"
 #include "framework/Services.h"
+#include "parts/CheckDeliverable.h"
 #include "parts/SearchEdlFile.h"
 #include "views/InspectionWindows.h"
 
@@ -13,6 +14,7 @@ void WireAppServices() {
     TAppServices& s = TAppServices::instance();
     s.setUpCheckSystem = [](QWidget* parent, const QString& current) { return SetUpCheckSystem(parent, current); };
     RegisterSearchPageService();
+    RegisterCheckPageService();
     RegisterRelationViewServices();
     RegisterPhotoViewerServices();
     RegisterInspectionServices();

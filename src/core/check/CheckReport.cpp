@@ -37,14 +37,54 @@ void addLine(TPrintPage& page, double x1, double y1, double x2, double y2, int p
 
 } // namespace
 
+const std::string& TCheckPathNames::component(const TCustomEntity* entity) {
+    auto found = m_components.find(entity);
+    if (found != m_components.end())
+        return found->second;
+    // Numbers every child of the parent at once, as entityPath numbers them: "#n" for the n-th (n >= 2)
+    // child of a name.
+    const TCustomEntityNode* parent = asNode(entity->Parent);
+    if (!parent)
+        return m_components[entity] = escapeEntityName(entity->Name);
+    std::unordered_map<std::string_view, std::size_t> seen;
+    for (const auto& child : parent->Children) {
+        const std::size_t ordinal = ++seen[child->Name];
+        std::string text = escapeEntityName(child->Name);
+        if (ordinal > 1)
+            text += '#' + std::to_string(ordinal);
+        m_components[child.get()] = std::move(text);
+    }
+    found = m_components.find(entity);
+    if (found == m_components.end()) // not among its parent's children (never in a read tree)
+        return m_components[entity] = escapeEntityName(entity->Name);
+    return found->second;
+}
+
+std::string TCheckPathNames::Text(const TCustomEntity* entity) {
+    if (!entity)
+        return {};
+    if (!entity->Parent)
+        return "/";
+    std::vector<const TCustomEntity*> chain;
+    for (const TCustomEntity* e = entity; e && e->Parent; e = e->Parent)
+        chain.push_back(e);
+    std::string path;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (it != chain.rbegin())
+            path += '/';
+        path += component(*it);
+    }
+    return path;
+}
+
 std::string CheckEntityText(const TCustomEntity* entity) {
     if (!entity)
         return {};
     return entity->Parent ? entityPath(*entity) : std::string("/");
 }
 
-TCheckRow CheckRowOf(const TCheckFinding& finding) {
-    return {checkLevelCaption(finding.Level), finding.Rule, CheckEntityText(finding.Entity), finding.File,
+TCheckRow CheckRowOf(const TCheckFinding& finding, TCheckPathNames& names) {
+    return {checkLevelCaption(finding.Level), finding.Rule, names.Text(finding.Entity), finding.File,
             finding.Element, finding.Message};
 }
 
@@ -54,8 +94,9 @@ TCsvList BuildCheckCsv(const TNameValueList& standards, const std::vector<const 
         list.Add({name, value});
     list.Add({});
     list.Add(TCsvRow(kCaptions.begin(), kCaptions.end()));
+    TCheckPathNames names;
     for (const TCheckFinding* finding : findings) {
-        const TCheckRow row = CheckRowOf(*finding);
+        const TCheckRow row = CheckRowOf(*finding, names);
         list.Add({row.Level, row.Rule, row.Entity, row.File, row.Element, row.Message});
     }
     return list;
@@ -74,6 +115,7 @@ bool WriteCheckCsv(const std::filesystem::path& file, const TNameValueList& stan
 
 TPrintLayout CheckReportLayout(const TNameValueList& standards, const std::vector<const TCheckFinding*>& findings) {
     TPrintLayout layout;
+    TCheckPathNames names;
     std::size_t next = 0;
     do {
         TPrintPage page;
@@ -98,7 +140,7 @@ TPrintLayout CheckReportLayout(const TNameValueList& standards, const std::vecto
         double row = top;
         while (next < findings.size() && row + 1 < kRowLimit) {
             ++row;
-            const TCheckRow r = CheckRowOf(*findings[next]);
+            const TCheckRow r = CheckRowOf(*findings[next], names);
             addText(page, r.Level, kColumnX[0] + 0.5, kColumnX[1] - kColumnX[0] - 1, row, TPrintText::TAlign::Center);
             addText(page, r.Rule, kColumnX[1] + 0.5, kColumnX[2] - kColumnX[1] - 1, row);
             addText(page, r.Entity, kColumnX[2] + 0.5, kColumnX[3] - kColumnX[2] - 1, row);

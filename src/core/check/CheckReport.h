@@ -10,12 +10,25 @@
 
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace veritan {
 
-// An entity as the check's list names it: its entity path; "/" for the construction folder itself (whose
-// path is empty); empty for none.
+// Entity paths for many findings: the same text as entityPath, with each parent's children numbered once,
+// so that naming every photograph of a folder of 20,000 does not walk the folder 20,000 times. The tree
+// must not change while the object is used.
+class TCheckPathNames {
+public:
+    // The entity path; "/" for the construction folder itself (whose path is empty); empty for none.
+    std::string Text(const TCustomEntity* entity);
+
+private:
+    const std::string& component(const TCustomEntity* entity);
+    std::unordered_map<const TCustomEntity*, std::string> m_components;
+};
+
+// One entity's text as TCheckPathNames gives it (walks its siblings; for a single finding).
 std::string CheckEntityText(const TCustomEntity* entity);
 
 // One finding as the list, the CSV and the report show it.
@@ -27,7 +40,7 @@ struct TCheckRow {
     std::string Element; // element name
     std::string Message;
 };
-TCheckRow CheckRowOf(const TCheckFinding& finding);
+TCheckRow CheckRowOf(const TCheckFinding& finding, TCheckPathNames& names);
 
 // The rows of the CSV: the standards block, a blank row, the column captions, the findings.
 TCsvList BuildCheckCsv(const TNameValueList& standards, const std::vector<const TCheckFinding*>& findings);

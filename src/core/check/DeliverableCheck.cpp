@@ -20,6 +20,7 @@
 #include <qpdf/QPDFExc.hh>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -73,34 +74,47 @@ bool isNumberText(std::string_view text) {
     return digits > 0;
 }
 
+// Whether a code point (below U+10000) is one of JIS X 0208 or JIS X 0201 Latin: its CP932 form is a
+// single byte below 0x80 or a double-byte code in the JIS X 0208 rows. Machine-dependent codes of CP932
+// (NEC row 13, the IBM extensions in both places, user-defined codes) and the half-width katakana are
+// what deliverables must not use. Every value of every record passes here, so each code point is
+// converted once per process and remembered.
+bool isJisCharacter(char32_t cp, std::string_view utf8) {
+    static std::atomic<std::uint8_t> known[0x10000]; // 0 not yet known, 1 allowed, 2 not allowed
+    if (cp < 0x10000)
+        if (const std::uint8_t k = known[cp].load(std::memory_order_relaxed))
+            return k == 1;
+    std::string bytes;
+    bool ok = tryUtf8ToCp932(utf8, bytes, nullptr) && !bytes.empty();
+    if (ok) {
+        const unsigned char b = static_cast<unsigned char>(bytes[0]);
+        ok = bytes.size() == 1 ? !(b >= 0xA1 && b <= 0xDF)
+                               : (b >= 0x81 && b <= 0x84) || (b >= 0x88 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEA);
+    }
+    if (cp < 0x10000)
+        known[cp].store(ok ? 1 : 2, std::memory_order_relaxed);
+    return ok;
+}
+
 // The first character that is neither JIS X 0208 nor JIS X 0201 Latin, as text; empty when all are.
-// Machine-dependent codes of CP932 (NEC row 13, the IBM extensions in both places, user-defined codes)
-// and the half-width katakana are what deliverables must not use.
 std::string firstBadCharacter(std::string_view utf8) {
     std::size_t i = 0;
     while (i < utf8.size()) {
         const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-        len = std::min(len, utf8.size() - i);
-        std::string_view ch = utf8.substr(i, len);
-        i += len;
-        if (len == 1) {
+        if (c < 0x80) {
             if (c < 0x20 && c != '\t' && c != '\r' && c != '\n')
                 return "制御文字";
+            ++i;
             continue;
         }
-        std::string bytes;
-        if (!tryUtf8ToCp932(ch, bytes, nullptr) || bytes.empty())
+        const std::size_t len = std::min<std::size_t>((c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4, utf8.size() - i);
+        char32_t cp = len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+        for (std::size_t k = 1; k < len; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        const std::string_view ch = utf8.substr(i, len);
+        if (!isJisCharacter(cp, ch))
             return std::string(ch);
-        const unsigned char b = static_cast<unsigned char>(bytes[0]);
-        if (bytes.size() == 1) {
-            if (b >= 0xA1 && b <= 0xDF)
-                return std::string(ch); // half-width katakana
-            continue;
-        }
-        const bool jis0208 = (b >= 0x81 && b <= 0x84) || (b >= 0x88 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEA);
-        if (!jis0208)
-            return std::string(ch);
+        i += len;
     }
     return {};
 }
@@ -134,12 +148,27 @@ std::string relativeTo(const fs::path& path, const fs::path& root) {
 // ---- the check ---------------------------------------------------------------------------------------
 
 struct DiscFile {
-    fs::path path;
-    std::string relative; // as on disc
+    std::string relative; // as on disc, '/' between names
     std::string key;      // upper case relative path
-    std::string name;     // as on disc
     std::size_t medium = 0;
+    std::string_view name() const {
+        const std::size_t slash = relative.rfind('/');
+        return slash == std::string::npos ? std::string_view(relative) : std::string_view(relative).substr(slash + 1);
+    }
 };
+
+// The structure's elements by name, for one pass over a record's children.
+struct TemplateIndex {
+    std::unordered_map<std::string_view, std::size_t> byName;
+};
+
+// What a worker of the record pass collects; merged in order when the workers are done.
+struct Sink {
+    std::vector<TCheckFinding> findings;
+    std::vector<std::size_t> named; // candidates (unreferenced files) that a value names
+    std::unordered_map<const TCategory*, TemplateIndex> templates;
+};
+thread_local Sink* t_sink = nullptr;
 
 struct FileJob {
     enum Kind { Photo, Pdf, Cad } kind;
@@ -161,21 +190,28 @@ private:
     void indexTree(const TCustomEntity& entity);
     void listDisc();
     void checkFilesMissing();
+    void collectCandidates();
+    void noteNamedInData(const std::string& topFolder, std::string_view value);
     void checkUnreferenced();
     void checkNames();
     void checkManagementFiles();
     void checkRecords();
+    const TemplateIndex& indexOf(const TCategory& tmpl);
     void walkRecord(const TCategory& tmpl, pugi::xml_node node, const TCustomEntity* entity,
                     const std::string& topFolder);
     void checkValue(const TEdlField& field, const std::string& value, const TCustomEntity* entity,
                     const std::string& topFolder);
     void checkSerials();
     void checkIndexFacts();
+    void loadPeriod();
     void checkMedia();
     void runFileJobs();
     void checkPhoto(const FileJob& job, std::vector<TCheckFinding>& out);
     void checkPdf(const FileJob& job, std::vector<TCheckFinding>& out);
     void checkCad(const FileJob& job, std::vector<TCheckFinding>& out);
+    fs::path pathOf(const DiscFile& file) const;
+    // The path of a file below one of the media, '/' between names; empty when it lies on none.
+    std::string relativeOnMedia(const std::string& native) const;
     TCheckFinding make(const char* rule, const TCustomEntity* entity, std::string file, std::string element,
                        std::string message, std::optional<TCheckLevel> cap = std::nullopt) const;
     std::string entityFile(const TCustomEntity* entity) const;
@@ -190,10 +226,21 @@ private:
     std::unordered_map<const void*, const TEdlFolder*> m_folderOfDocument; // XML document -> folder
     std::unordered_map<std::string, const TEdlFile*> m_fileByKey;          // upper path on disc -> file
     std::unordered_set<std::string> m_folderKeys;                           // upper paths of folder entities
-    std::set<std::pair<std::string, std::string>> m_namedInData; // (top folder, upper file name)
+    // Files on the media that no entity or management file stands for, by upper-case name, and those of
+    // them that a value of the management information names (in the same top-level folder).
+    struct Candidate {
+        const DiscFile* file;
+        std::string top;
+    };
+    std::vector<Candidate> m_candidates;
+    std::unordered_map<std::string, std::vector<std::size_t>> m_candidateNames;
+    std::vector<std::size_t> m_named;
+    std::vector<bool> m_candidateNamed;
     std::vector<DiscFile> m_disc;
     std::vector<const TEdlFile*> m_files;
     std::vector<const TCustomEntity*> m_withNode;
+    std::unordered_map<const TCategory*, TemplateIndex> m_templates;
+    std::string m_periodStart, m_periodEnd; // the works period, when the index file gives a valid one
 };
 
 TCheckFinding Checker::make(const char* rule, const TCustomEntity* entity, std::string file, std::string element,
@@ -214,19 +261,35 @@ void Checker::add(const char* rule, const TCustomEntity* entity, std::string fil
                   std::string message, std::optional<TCheckLevel> cap) {
     TCheckFinding f = make(rule, entity, std::move(file), std::move(element), std::move(message), cap);
     if (f.Level != TCheckLevel::Off)
-        m_findings.push_back(std::move(f));
+        (t_sink ? t_sink->findings : m_findings).push_back(std::move(f));
+}
+
+std::string Checker::relativeOnMedia(const std::string& native) const {
+    // Plain text comparison first (the reader builds the paths from the same roots); a path met another
+    // way (through a link) is compared by its components.
+    for (const auto& root : m_roots) {
+        std::string prefix = root.native();
+        if (!prefix.empty() && prefix.back() != fs::path::preferred_separator)
+            prefix += fs::path::preferred_separator;
+        if (native.size() > prefix.size() && native.compare(0, prefix.size(), prefix) == 0) {
+            std::string rel = native.substr(prefix.size());
+            std::replace(rel.begin(), rel.end(), '\\', '/');
+            return rel;
+        }
+    }
+    for (const auto& root : m_roots) {
+        std::string rel = relativeTo(fs::path(native), root);
+        if (!rel.empty())
+            return rel;
+    }
+    return {};
 }
 
 std::string Checker::entityFile(const TCustomEntity* entity) const {
     const TEdlFile* file = asFile(entity);
     if (!file || !file->DeliveredFile || file->DeliveredFile->Path.empty())
         return {};
-    for (const auto& root : m_roots) {
-        std::string rel = relativeTo(fs::path(file->DeliveredFile->Path), root);
-        if (!rel.empty())
-            return rel;
-    }
-    return {};
+    return relativeOnMedia(file->DeliveredFile->Path);
 }
 
 void Checker::loadRules() {
@@ -271,14 +334,11 @@ void Checker::indexTree(const TCustomEntity& entity) {
     }
     if (const TEdlFile* file = asFile(&entity)) {
         m_files.push_back(file);
-        if (file->DeliveredFile && !file->DeliveredFile->Path.empty())
-            for (const auto& root : m_roots) {
-                std::string rel = relativeTo(fs::path(file->DeliveredFile->Path), root);
-                if (!rel.empty()) {
-                    m_fileByKey.emplace(upper(rel), file);
-                    break;
-                }
-            }
+        if (file->DeliveredFile && !file->DeliveredFile->Path.empty()) {
+            const std::string rel = relativeOnMedia(file->DeliveredFile->Path);
+            if (!rel.empty())
+                m_fileByKey.emplace(upper(rel), file);
+        }
     }
     if (const TCustomEntityNode* node = asNode(&entity))
         for (const auto& child : node->Children)
@@ -287,25 +347,35 @@ void Checker::indexTree(const TCustomEntity& entity) {
 
 void Checker::listDisc() {
     for (std::size_t m = 0; m < m_roots.size(); ++m) {
-        std::error_code ec;
-        fs::recursive_directory_iterator it(m_roots[m], fs::directory_options::skip_permission_denied, ec), end;
-        for (; !ec && it != end; it.increment(ec)) {
-            const auto& entry = *it;
-            std::error_code tec;
-            if (entry.is_symlink(tec)) {
-                if (entry.is_directory(tec))
-                    it.disable_recursion_pending();
-                continue;
+        // Folders to list with their path from the medium's root ('/' after each name).
+        std::vector<std::pair<fs::path, std::string>> pending{{m_roots[m], std::string()}};
+        while (!pending.empty()) {
+            auto [folder, prefix] = std::move(pending.back());
+            pending.pop_back();
+            std::error_code ec;
+            for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+                 !ec && it != end; it.increment(ec)) {
+                // The entry's type comes with the listing; only an unknown type costs a call.
+                std::error_code tec;
+                if (it->is_symlink(tec) || tec)
+                    continue; // a link is not followed: the reader does not follow it either
+                const std::string& native = it->path().native();
+                const std::size_t slash = native.find_last_of("/\\");
+                const std::string_view name =
+                    slash == std::string::npos ? std::string_view(native) : std::string_view(native).substr(slash + 1);
+                if (it->is_directory(tec)) {
+                    pending.emplace_back(it->path(), prefix + std::string(name) + '/');
+                    continue;
+                }
+                if (!it->is_regular_file(tec))
+                    continue;
+                DiscFile f;
+                f.relative = prefix;
+                f.relative += name;
+                f.key = upper(f.relative);
+                f.medium = m;
+                m_disc.push_back(std::move(f));
             }
-            if (!entry.is_regular_file(tec))
-                continue;
-            DiscFile f;
-            f.path = entry.path();
-            f.relative = relativeTo(entry.path(), m_roots[m]);
-            f.key = upper(f.relative);
-            f.name = entry.path().filename().string();
-            f.medium = m;
-            m_disc.push_back(std::move(f));
         }
     }
     std::sort(m_disc.begin(), m_disc.end(), [](const DiscFile& a, const DiscFile& b) {
@@ -324,23 +394,20 @@ void Checker::checkFilesMissing() {
     }
 }
 
-void Checker::checkUnreferenced() {
+void Checker::collectCandidates() {
     // Files that the reading knows: every file entity, every management file with the DTD and style
-    // sheet beside it, the index and binder files, and names given in management information that the
-    // reading does not make entities of (reference drawings).
+    // sheet beside it, the index and binder files. What is left may still be named in management
+    // information without becoming an entity (reference drawings): the record pass looks for that.
     std::unordered_set<std::string> managementFolders;
     std::unordered_set<std::string> known;
     const TXMLContainer& container = XMLContainer();
     for (std::size_t i = 0; i < container.Count(); ++i) {
-        const fs::path& path = container.Items(i).path();
-        for (const auto& root : m_roots) {
-            std::string rel = relativeTo(path, root);
-            if (rel.empty())
-                continue;
-            known.insert(upper(rel));
-            const std::size_t slash = rel.rfind('/');
-            managementFolders.insert(upper(slash == std::string::npos ? std::string() : rel.substr(0, slash)));
-        }
+        const std::string rel = relativeOnMedia(container.Items(i).path().native());
+        if (rel.empty())
+            continue;
+        known.insert(upper(rel));
+        const std::size_t slash = rel.rfind('/');
+        managementFolders.insert(upper(slash == std::string::npos ? std::string() : rel.substr(0, slash)));
     }
     managementFolders.insert("");
     // The index and binder files are read from a copy in the work folder.
@@ -360,9 +427,30 @@ void Checker::checkUnreferenced() {
         if (managementFolders.count(folder) && (ext == "DTD" || ext == "XSL"))
             continue; // the DTD and style sheet of a management file
         const std::size_t first = file.key.find('/');
-        const std::string top = first == std::string::npos ? std::string() : file.key.substr(0, first);
-        if (m_namedInData.count({top, name}))
+        m_candidateNames[name].push_back(m_candidates.size());
+        m_candidates.push_back({&file, first == std::string::npos ? std::string() : file.key.substr(0, first)});
+    }
+    m_candidateNamed.assign(m_candidates.size(), false);
+}
+
+void Checker::noteNamedInData(const std::string& topFolder, std::string_view value) {
+    if (m_candidateNames.empty())
+        return;
+    auto found = m_candidateNames.find(upper(value));
+    if (found == m_candidateNames.end())
+        return;
+    for (std::size_t index : found->second)
+        if (m_candidates[index].top == topFolder)
+            (t_sink ? t_sink->named : m_named).push_back(index);
+}
+
+void Checker::checkUnreferenced() {
+    for (std::size_t index : m_named)
+        m_candidateNamed[index] = true;
+    for (std::size_t i = 0; i < m_candidates.size(); ++i) {
+        if (m_candidateNamed[i])
             continue;
+        const DiscFile& file = *m_candidates[i].file;
         add("file-unreferenced", nullptr, file.relative, {},
             "どの管理ファイルにも記載されていないファイル「" + file.relative + "」があります。");
     }
@@ -413,7 +501,7 @@ void Checker::checkNames() {
         auto found = m_fileByKey.find(file.key);
         const TEdlFile* entity = found == m_fileByKey.end() ? nullptr : found->second;
         // A referenced file is judged by the name its management file gives; others by the disc name.
-        const std::string given = entity ? entity->Name : upper(file.name);
+        const std::string given = entity ? entity->Name : upper(file.name());
         const std::size_t dot = given.rfind('.');
         const std::string base = dot == std::string::npos ? given : given.substr(0, dot);
         const std::string ext = dot == std::string::npos ? std::string() : given.substr(dot + 1);
@@ -569,7 +657,7 @@ void Checker::checkValue(const TEdlField& field, const std::string& value, const
         if (!isHalfWidthAlphanumericText(value))
             add("element-type", entity, {}, name, "「" + name + "」は半角英数字で記入します: 「" + value + "」");
         else if (value.find('.') != std::string::npos)
-            m_namedInData.insert({topFolder, upper(value)});
+            noteNamedInData(topFolder, value);
         break;
     case 4:
         if (!isNumberText(value))
@@ -579,6 +667,10 @@ void Checker::checkValue(const TEdlField& field, const std::string& value, const
         if (!IsValidCheckDate(value))
             add("element-type", entity, {}, name,
                 "「" + name + "」は実在する日付 CCYY-MM-DD で記入します: 「" + value + "」");
+        else if (!m_periodStart.empty() && (value < m_periodStart || value > m_periodEnd) &&
+                 std::find(m_main.Within.begin(), m_main.Within.end(), name) != m_main.Within.end())
+            add("date-range", entity, {}, name,
+                "「" + name + "」" + value + " が工期 (" + m_periodStart + "～" + m_periodEnd + ") の外です。");
         break;
     default:
         break;
@@ -589,32 +681,56 @@ void Checker::checkValue(const TEdlField& field, const std::string& value, const
                 std::to_string(attr.Length) + " 文字以内)。");
 }
 
+const TemplateIndex& Checker::indexOf(const TCategory& tmpl) {
+    auto& templates = t_sink ? t_sink->templates : m_templates;
+    auto found = templates.find(&tmpl);
+    if (found != templates.end())
+        return found->second;
+    TemplateIndex& index = templates[&tmpl];
+    for (std::size_t i = 0; i < tmpl.Elements.Count(); ++i)
+        index.byName.emplace(tmpl.Elements.Items(i).Name, i); // the first of a name wins
+    return index;
+}
+
 void Checker::walkRecord(const TCategory& tmpl, pugi::xml_node node, const TCustomEntity* entity,
                          const std::string& topFolder) {
-    std::set<std::string> seen;
-    for (const auto& element : tmpl.Elements) {
-        if (!seen.insert(element->Name).second)
+    // One pass over the record's children, each looked up in the structure; then the mandatory fields
+    // that were not met.
+    const TemplateIndex& index = indexOf(tmpl);
+    std::vector<bool> seen(tmpl.Elements.Count(), false);
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element)
             continue;
-        const char* name = element->Name.c_str();
-        if (auto* field = dynamic_cast<const TEdlField*>(element.get())) {
-            bool any = false;
-            for (pugi::xml_node c = node.child(name); c; c = c.next_sibling(name)) {
-                any = true;
-                checkValue(*field, c.child_value(), entity, topFolder);
-            }
-            if (!any && field->Attr.Need == 1)
-                add("element-required", entity, {}, field->Name, "必須項目「" + field->Name + "」がありません。");
-        } else if (auto* group = dynamic_cast<const TCategory*>(element.get())) {
-            for (pugi::xml_node c = node.child(name); c; c = c.next_sibling(name)) {
-                auto owner = m_byNode.find(c.internal_object());
-                walkRecord(*group, c, owner == m_byNode.end() ? entity : owner->second, topFolder);
-            }
+        auto found = index.byName.find(std::string_view(c.name()));
+        if (found == index.byName.end())
+            continue; // an element the structure does not know is left to the reader
+        seen[found->second] = true;
+        const TCustomElement& element = tmpl.Elements.Items(found->second);
+        if (auto* field = dynamic_cast<const TEdlField*>(&element)) {
+            checkValue(*field, c.child_value(), entity, topFolder);
+        } else if (auto* group = dynamic_cast<const TCategory*>(&element)) {
+            auto owner = m_byNode.find(c.internal_object());
+            walkRecord(*group, c, owner == m_byNode.end() ? entity : owner->second, topFolder);
         }
+    }
+    for (std::size_t i = 0; i < tmpl.Elements.Count(); ++i) {
+        if (seen[i])
+            continue;
+        auto* field = dynamic_cast<const TEdlField*>(&tmpl.Elements.Items(i));
+        if (field && field->Attr.Need == 1 && index.byName.at(field->Name) == i)
+            add("element-required", entity, {}, field->Name, "必須項目「" + field->Name + "」がありません。");
     }
 }
 
 void Checker::checkRecords() {
     const TInfoManager& info = m_data.InfoManager();
+    struct Work {
+        const TCustomEntity* entity;
+        const TEdlInfo* tmpl;
+        std::string top;
+    };
+    std::vector<Work> work;
+    std::unordered_map<const TEdlFolder*, std::string> tops; // top-level folder of each folder
     for (const TCustomEntity* entity : m_withNode) {
         if (asFile(entity))
             continue; // walked with the record that holds it
@@ -623,23 +739,51 @@ void Checker::checkRecords() {
             folder = FolderOf(entity);
         if (!folder)
             continue;
-        // A folder made from a record of its parent's file is described by the parent's structure.
-        const std::string structure = folder->Property.Attr;
+        const std::string& structure = folder->Property.Attr;
         if (structure.empty() || !info.HasStructure(structure))
             continue;
-        std::string path = folder->GetPath();
-        std::replace(path.begin(), path.end(), '\\', '/');
-        const std::size_t first = path.find('/');
-        const std::string top = upper(first == std::string::npos ? path : path.substr(0, first));
+        const TEdlInfo* tmpl = nullptr;
         try {
-            const TEdlInfo& tmpl = info.FindStructure(structure, TStructureVariant::Base);
-            // A structure is named after the element it describes: the record, or the root of a file
-            // described whole (the index file). A folder whose node is the root of a file of records
-            // leaves the records to their own entities.
-            if (tmpl.Name == entity->Node.name())
-                walkRecord(tmpl, entity->Node, entity, top);
+            tmpl = &info.FindStructure(structure, TStructureVariant::Base);
         } catch (const std::exception&) {
+            continue;
         }
+        // A structure is named after the element it describes: the record, or the root of a file
+        // described whole (the index file). A folder whose node is the root of a file of records
+        // leaves the records to their own entities.
+        if (tmpl->Name != entity->Node.name())
+            continue;
+        auto top = tops.find(folder);
+        if (top == tops.end()) {
+            std::string path = folder->GetPath();
+            std::replace(path.begin(), path.end(), '\\', '/');
+            const std::size_t first = path.find('/');
+            top = tops.emplace(folder, upper(first == std::string::npos ? path : path.substr(0, first))).first;
+        }
+        work.push_back({entity, tmpl, top->second});
+    }
+    // Records are independent: contiguous runs of them go to the workers, whose findings are joined in
+    // the runs' order, so the result does not depend on the number of threads.
+    unsigned threads = m_options.Threads ? m_options.Threads : std::max(1u, std::thread::hardware_concurrency());
+    threads = static_cast<unsigned>(std::clamp<std::size_t>(work.size() / 500, 1, threads));
+    std::vector<Sink> sinks(threads);
+    auto run = [&](unsigned t) {
+        t_sink = &sinks[t];
+        const std::size_t begin = work.size() * t / threads, end = work.size() * (t + 1) / threads;
+        for (std::size_t k = begin; k < end; ++k)
+            walkRecord(*work[k].tmpl, work[k].entity->Node, work[k].entity, work[k].top);
+        t_sink = nullptr;
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t)
+        pool.emplace_back(run, t);
+    run(0);
+    for (auto& thread : pool)
+        thread.join();
+    for (Sink& sink : sinks) {
+        for (auto& f : sink.findings)
+            m_findings.push_back(std::move(f));
+        m_named.insert(m_named.end(), sink.named.begin(), sink.named.end());
     }
 }
 
@@ -648,35 +792,26 @@ void Checker::checkSerials() {
         return;
     // The records of each folder in the order of its management file (binders regroup them in the
     // tree), with their serial numbers.
-    std::map<const TEdlFolder*, std::vector<const TCustomEntity*>> byFolder;
+    std::vector<std::vector<const TCustomEntity*>> byFolder; // folders in tree order
+    std::unordered_map<const TEdlFolder*, std::size_t> folderIndex;
     for (const TCustomEntity* entity : m_withNode)
         if (asDocument(entity))
-            if (const TEdlFolder* folder = FolderOf(entity))
-                byFolder[folder].push_back(entity);
-    std::unordered_map<const void*, std::size_t> position;
-    std::unordered_set<const void*> numbered;
-    for (auto& [folder, documents] : byFolder) {
-        for (const TCustomEntity* document : documents) {
-            const pugi::xml_node root = document->Node.root();
-            if (numbered.insert(root.internal_object()).second) {
-                std::size_t n = 0;
-                for (pugi::xml_node c = root.first_child(); c;) {
-                    position[c.internal_object()] = n++;
-                    if (c.first_child()) {
-                        c = c.first_child();
-                        continue;
-                    }
-                    while (c && !c.next_sibling() && c != root)
-                        c = c.parent();
-                    if (!c || c == root)
-                        break;
-                    c = c.next_sibling();
-                }
+            if (const TEdlFolder* folder = FolderOf(entity)) {
+                auto [it, added] = folderIndex.emplace(folder, byFolder.size());
+                if (added)
+                    byFolder.emplace_back();
+                byFolder[it->second].push_back(entity);
             }
-        }
-        std::stable_sort(documents.begin(), documents.end(), [&](const TCustomEntity* a, const TCustomEntity* b) {
-            return position[a->Node.internal_object()] < position[b->Node.internal_object()];
-        });
+    for (auto& documents : byFolder) {
+        // The management files are parsed in place and kept, so a record's offset in its file is its order.
+        std::vector<std::pair<std::ptrdiff_t, const TCustomEntity*>> ordered;
+        ordered.reserve(documents.size());
+        for (const TCustomEntity* document : documents)
+            ordered.emplace_back(document->Node.offset_debug(), document);
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t k = 0; k < ordered.size(); ++k)
+            documents[k] = ordered[k].second;
         std::set<int> seen;
         int last = -1;
         for (const TCustomEntity* document : documents) {
@@ -736,25 +871,17 @@ void Checker::checkIndexFacts() {
         if (sides[2].value >= 0 && sides[3].value >= 0 && sides[2].value >= sides[3].value)
             add("coordinate", &root, {}, *sides[2].name, "南側境界座標が北側境界座標より北にあります。");
     }
-    // The works period and the dates that must lie in it.
-    if (m_main.PeriodStart.empty() || m_main.Within.empty())
+}
+
+void Checker::loadPeriod() {
+    pugi::xml_node index = m_data.ConstructionFolder().Node;
+    if (!index || m_main.PeriodStart.empty())
         return;
-    const std::string start = ChildText(FindNodeDeep(index, m_main.PeriodStart).parent(), m_main.PeriodStart);
-    const std::string end = ChildText(FindNodeDeep(index, m_main.PeriodEnd).parent(), m_main.PeriodEnd);
-    if (!IsValidCheckDate(start) || !IsValidCheckDate(end))
-        return;
-    std::unordered_set<std::string> within(m_main.Within.begin(), m_main.Within.end());
-    for (const TCustomEntity* entity : m_withNode) {
-        if (!asDocument(entity))
-            continue;
-        for (const std::string& name : m_main.Within) {
-            for (pugi::xml_node n = FindNodeDeep(entity->Node, name); n; n = pugi::xml_node()) {
-                const std::string value = n.child_value();
-                if (IsValidCheckDate(value) && (value < start || value > end))
-                    add("date-range", entity, {}, name,
-                        "「" + name + "」" + value + " が工期 (" + start + "～" + end + ") の外です。");
-            }
-        }
+    const std::string start = FindNodeDeep(index, m_main.PeriodStart).child_value();
+    const std::string end = FindNodeDeep(index, m_main.PeriodEnd).child_value();
+    if (IsValidCheckDate(start) && IsValidCheckDate(end)) {
+        m_periodStart = start;
+        m_periodEnd = end;
     }
 }
 
@@ -803,10 +930,15 @@ void Checker::checkMedia() {
 
 // ---- file contents -------------------------------------------------------------------------------------
 
+fs::path Checker::pathOf(const DiscFile& file) const {
+    return m_roots[file.medium] / fs::path(file.relative);
+}
+
 void Checker::checkPhoto(const FileJob& job, std::vector<TCheckFinding>& out) {
     const DiscFile& file = *job.file;
+    const fs::path path = pathOf(file);
     JpegSource source;
-    if (!source.open(file.path)) {
+    if (!source.open(path)) {
         out.push_back(make("photo-picture", job.entity, file.relative, {},
                            "写真「" + file.relative + "」を JPEG として読めません。"));
         return;
@@ -832,7 +964,7 @@ void Checker::checkPhoto(const FileJob& job, std::vector<TCheckFinding>& out) {
         pugi::xml_node record = document && asDocument(document) ? document->Node : pugi::xml_node();
         const std::string taken = record ? std::string(FindNodeDeep(record, m_main.ExifDateElement).child_value())
                                          : std::string();
-        const std::string exif = ReadExifDate(file.path);
+        const std::string exif = ReadExifDate(path);
         if (!exif.empty() && IsValidCheckDate(taken) && exif != taken)
             out.push_back(make("photo-picture", job.entity, file.relative, m_main.ExifDateElement,
                                "写真「" + file.relative + "」の Exif の撮影日 " + exif + " が「" +
@@ -846,7 +978,7 @@ void Checker::checkPdf(const FileJob& job, std::vector<TCheckFinding>& out) {
     try {
         QPDF pdf;
         pdf.setSuppressWarnings(true);
-        pdf.processFile(file.path.c_str());
+        pdf.processFile(pathOf(file).c_str());
         if (pdf.isEncrypted()) {
             std::string denied;
             if (!pdf.allowPrintHighRes())
@@ -872,8 +1004,8 @@ void Checker::checkPdf(const FileJob& job, std::vector<TCheckFinding>& out) {
 
 void Checker::checkCad(const FileJob& job, std::vector<TCheckFinding>& out) {
     const DiscFile& file = *job.file;
-    const std::string ext = extensionOf(file.name);
-    std::ifstream in(file.path, std::ios::binary);
+    const std::string ext = extensionOf(std::string(file.name()));
+    std::ifstream in(pathOf(file), std::ios::binary);
     std::string head(4096, '\0');
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<std::size_t>(in.gcount()));
@@ -891,12 +1023,14 @@ void Checker::checkCad(const FileJob& job, std::vector<TCheckFinding>& out) {
                            "CAD ファイル「" + file.relative + "」に SXF のヘッダがありません。"));
         return;
     }
-    // A header that names its mode must name the one of its extension.
+    // A header that names its mode must name the one of its extension: the feature-comment mode for
+    // .SFC, the exchange (AP202, or the ambi) mode for .P21.
     const std::size_t endsec = head.find("ENDSEC;");
     const std::string header = head.substr(0, endsec == std::string::npos ? head.size() : endsec);
     const bool feature = header.find("feature_mode") != std::string::npos;
-    const bool ambi = header.find("ambi_mode") != std::string::npos;
-    if ((ext == "P21" && feature && !ambi) || (ext == "SFC" && ambi && !feature))
+    const bool exchange =
+        header.find("AP202_mode") != std::string::npos || header.find("ambi_mode") != std::string::npos;
+    if ((ext == "P21" && feature && !exchange) || (ext == "SFC" && exchange && !feature))
         out.push_back(make("cad-file", job.entity, file.relative, {},
                            "CAD ファイル「" + file.relative + "」のヘッダのモードが拡張子 ." + ext + " と合いません。"));
 }
@@ -912,7 +1046,7 @@ void Checker::runFileJobs() {
     for (const DiscFile& file : m_disc) {
         auto found = m_fileByKey.find(file.key);
         const TCustomEntity* entity = found == m_fileByKey.end() ? nullptr : found->second;
-        const std::string ext = extensionOf(file.name);
+        const std::string ext = extensionOf(std::string(file.name()));
         const std::size_t slash = file.key.rfind('/');
         const std::string folder = slash == std::string::npos ? std::string() : file.key.substr(0, slash);
         if (ext == "PDF")
@@ -974,10 +1108,21 @@ void Checker::runFileJobs() {
 
 TCheckResult Checker::run() {
     loadRules();
+    // The media are listed while the tree and its records are looked at.
+    std::thread disc([this] { listDisc(); });
+    struct Joiner {
+        std::thread& t;
+        ~Joiner() {
+            if (t.joinable())
+                t.join();
+        }
+    } joiner{disc};
     indexTree(m_data.ConstructionFolder());
-    listDisc();
     checkFilesMissing();
-    checkRecords(); // before the unreferenced files: it collects the names that management data gives
+    loadPeriod();
+    disc.join();
+    collectCandidates();
+    checkRecords(); // before the unreferenced files: it notes the ones that management data names
     checkUnreferenced();
     checkNames();
     checkSerials();
