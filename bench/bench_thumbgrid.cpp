@@ -93,10 +93,12 @@ std::vector<TCustomEntity*> childrenOf(TEdlFolder& folder) {
     return out;
 }
 
-// A thumbnail view in a window of an inspector's size, fed by its own loader and cache.
+// A thumbnail view in a window of an inspector's size, fed by its own picture service.
 struct Grid {
     explicit Grid(int threads) : loader(threads) {
-        loader.setManagerProvider([this] { return manager.get(); });
+        loader.setGenerationProvider([this] { return generation; });
+        QObject::connect(&loader, &TPictureService::picturesArrived,
+                         [this](const QList<TPictureResult>& results) { arrived += results.size(); });
         auto* layout = new QHBoxLayout(&host);
         layout->setContentsMargins(0, 0, 0, 0);
         auto* panel = new QWidget(&host);
@@ -115,7 +117,8 @@ struct Grid {
         view->Clear();
         while (loader.inFlightCount() > 0)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        manager = std::make_unique<TThumbNailManager>();
+        ++generation; // as a new deliverable: an empty cache
+        arrived = 0;
     }
     bool visiblePainted() const {
         const auto [first, last] = view->ListView()->visibleRows();
@@ -125,8 +128,9 @@ struct Grid {
         return first >= 0;
     }
 
-    std::unique_ptr<TThumbNailManager> manager = std::make_unique<TThumbNailManager>();
-    TThumbnailLoader loader;
+    std::uint64_t generation = 1;
+    qsizetype arrived = 0;
+    TPictureService loader;
     TForm host;
     TfrmDocThumbView* view = nullptr;
 };
@@ -206,7 +210,7 @@ void BM_EventLoopStallWhileLoadingAll(benchmark::State& state) {
         last = clock.nsecsElapsed();
         tick.start();
         scroll.start();
-        while (grid.manager->Thumbnails().Count() < static_cast<std::size_t>(entities.size()) &&
+        while (grid.arrived < static_cast<qsizetype>(entities.size()) &&
                grid.loader.pendingCount() + grid.loader.inFlightCount() > 0)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         total = static_cast<double>(clock.nsecsElapsed()) / 1e6;
@@ -214,7 +218,7 @@ void BM_EventLoopStallWhileLoadingAll(benchmark::State& state) {
     state.counters["longest_stall_ms"] = worst;
     state.counters["fill_ms"] = fill;
     state.counters["all_loaded_ms"] = total;
-    state.counters["pictures"] = static_cast<double>(grid.manager->Thumbnails().Count());
+    state.counters["pictures"] = static_cast<double>(grid.arrived);
 }
 BENCHMARK(BM_EventLoopStallWhileLoadingAll)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

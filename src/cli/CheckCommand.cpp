@@ -1,12 +1,14 @@
 #include "CheckCommand.h"
 
 #include "EntityJson.h"
+#include "Progress.h"
 #include "Session.h"
 
 #include "check/CheckReport.h"
 #include "check/DeliverableCheck.h"
 #include "inspection/InspectData.h"
 
+#include <atomic>
 #include <iostream>
 
 namespace veritan::cli {
@@ -28,7 +30,26 @@ int cmdCheck(const CliOptions& options) {
     TCheckOptions checkOptions;
     checkOptions.Pictures = !options.hasFlag("no-pictures");
     checkOptions.Threads = static_cast<unsigned>(threads);
+    // The files' contents are the long part. An interrupt is taken at a report and ends the run through
+    // the check's own stop, so no worker is left running when the command unwinds.
+    std::atomic<bool> interrupted{false};
+    bool started = false;
+    checkOptions.Cancel = &interrupted;
+    checkOptions.OnProgress = [&](int done, int total) {
+        if (!started) {
+            progress().start("チェック中", total);
+            started = true;
+        }
+        try {
+            progress().update(done);
+        } catch (const Interrupted&) {
+            interrupted = true;
+        }
+    };
     const TCheckResult result = CheckDeliverable(InspectData(), roots, checkOptions);
+    progress().finish();
+    if (interrupted)
+        throw Interrupted();
     TCheckPathNames names;
 
     if (options.hasFlag("text")) {

@@ -7,8 +7,10 @@
 #include "SearchCommands.h"
 #include "ThumbnailCommand.h"
 
+#include "Progress.h"
 #include "Session.h"
 
+#include "base/FileUtil.h"
 #include "base/ProgramFolders.h"
 #include "inspection/InspectData.h"
 #include "reading/MediaMerge.h"
@@ -21,12 +23,15 @@
 #include <ctime>
 #include <exception>
 #include <iostream>
+#include <set>
 
 namespace veritan::cli {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr int kExitInterrupted = 130; // as a shell reports a command ended by Ctrl+C
 
 const char* const kUsage =
     "usage: veritan-cli COMMAND [ARGS] [OPTIONS]\n"
@@ -52,9 +57,11 @@ const char* const kUsage =
     "  thumbnail FILE... --out-dir DIR [--width 120] [--height 85]\n"
     "                              thumbnails as PPM files, one JSON line per file\n"
     "  check DIR [--text] [--no-pictures] [--threads N]\n"
-    "                              the deliverable check: findings as JSON (--text: one a line); exit\n"
-    "                              code 3 when a finding is an error\n"
-    "common options: --owner N, --standard CODE, --medium DIR (repeatable), --program-folder DIR\n";
+    "                              the deliverable check: findings as JSON (--text: one a line)\n"
+    "common options: --owner N, --standard CODE, --medium DIR (repeatable), --program-folder DIR\n"
+    "  --help, help                this text          --version, version   the version\n"
+    "exit codes: 0 success, 1 failure (message on stderr), 2 usage or choice error, 130 interrupted;\n"
+    "check: 3 when a finding is an error\n";
 
 void applyCommonOptions(const CliOptions& options) {
     if (auto folder = options.value("program-folder")) {
@@ -183,17 +190,23 @@ public:
     explicit ScriptedMergeUI(std::vector<std::string> media) : m_media(std::move(media)) {}
 
     void ShowMessage(TMessageKind, const std::string& text) override {
+        if (interruptRequested())
+            return; // the interrupt is told once, at the end
+        progress().finish();
         std::cerr << terminalText(text) << "\n";
     }
     bool Confirm(const std::string& text) override {
+        progress().finish();
         std::cerr << terminalText(text) << " -> はい\n";
         return true;
     }
     bool RetryOrCancel(const std::string& text) override {
+        progress().finish();
         std::cerr << terminalText(text) << " -> キャンセル\n";
         return false;
     }
     TMediumAnswer AskForMedium(const std::string& text) override {
+        progress().finish();
         std::cerr << terminalText(text) << "\n";
         return m_next < m_media.size() ? TMediumAnswer::SelectFolder : TMediumAnswer::Cancel;
     }
@@ -203,10 +216,16 @@ public:
         std::error_code ec;
         return fs::absolute(m_media[m_next++], ec);
     }
-    void ShowProgress(const TCopyProgress&) override {}
-    void UpdateProgress(const TCopyProgress&) override {}
-    void HideProgress() override {}
-    void CloseProgress() override {}
+    void ShowProgress(const TCopyProgress& state) override {
+        progress().start("結合中 " + std::to_string(state.MediaPosition) + "/" +
+                             std::to_string(state.MediaMax),
+                         state.FileMax);
+    }
+    void UpdateProgress(const TCopyProgress& state) override {
+        progress().update(state.FilePosition, state.FileName);
+    }
+    void HideProgress() override { progress().finish(); }
+    void CloseProgress() override { progress().finish(); }
 
 private:
     static std::string terminalText(const std::string& text) {
@@ -237,7 +256,29 @@ int cmdMerge(const CliOptions& options) {
     std::error_code ec;
     fs::path parent = fs::absolute(*into, ec);
     ScriptedMergeUI ui(options.values("medium"));
+    // After an interrupt nothing of the merge stays: neither the dated folder nor the copy being made
+    // under a name of its own beside it. Both are new entries of the parent that carry the dated name.
+    const std::string datedName = pathToUtf8(MergedFolderName(parent, today()).filename());
+    std::set<fs::path> before;
+    for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec))
+        before.insert(it->path());
+    const auto removeCopies = [parent, datedName, before] {
+        std::error_code listing;
+        std::vector<fs::path> made;
+        for (fs::directory_iterator it(parent, listing), end; !listing && it != end; it.increment(listing))
+            if (!before.count(it->path()) &&
+                pathToUtf8(it->path().filename()).find(datedName) != std::string::npos)
+                made.push_back(it->path());
+        for (const fs::path& copy : made)
+            removeTree(copy);
+    };
+    onInterrupt(removeCopies);
     auto merged = MergeIntoDatedFolder(folder, parent, today(), ui, SystemDrives());
+    onInterrupt({});
+    if (interruptRequested()) {
+        removeCopies();
+        throw Interrupted();
+    }
     if (!merged)
         return 1;
     std::cout << merged->string() << "\n";
@@ -251,6 +292,10 @@ int runCommand(int argc, char** argv) {
                              {"owner", "standard", "medium", "program-folder", "entity", "into", "keyword",
                               "file-name", "scope", "type", "import", "set", "filter", "export", "inspector",
                               "date", "out-dir", "width", "height", "threads"});
+        if (options.hasFlag("version") || options.command == "version") {
+            std::cout << "veritan-cli " << VERITAN_VERSION << "\n";
+            return 0;
+        }
         if (options.command.empty() || options.command == "help" || options.hasFlag("help")) {
             std::cout << kUsage;
             return options.command.empty() && !options.hasFlag("help") ? 2 : 0;
@@ -281,6 +326,10 @@ int runCommand(int argc, char** argv) {
         if (options.command == "check")
             return cmdCheck(options);
         throw UsageError("unknown command '" + options.command + "'");
+    } catch (const Interrupted& e) {
+        progress().finish();
+        std::cerr << e.what() << "\n";
+        return kExitInterrupted;
     } catch (const UsageError& e) {
         std::cerr << "veritan-cli: " << e.what() << "\n" << kUsage;
         return 2;
@@ -288,6 +337,12 @@ int runCommand(int argc, char** argv) {
         std::cerr << e.details.dump(2) << "\n" << e.what() << "\n";
         return 2;
     } catch (const std::exception& e) {
+        progress().finish();
+        // A failure that an interrupt caused (a step that gave up when told to stop) is the interrupt.
+        if (interruptRequested()) {
+            std::cerr << Interrupted().what() << "\n";
+            return kExitInterrupted;
+        }
         std::cerr << e.what() << "\n";
         return 1;
     }
@@ -296,9 +351,12 @@ int runCommand(int argc, char** argv) {
 } // namespace
 
 int runCommandLine(int argc, char** argv) {
+    installInterruptHandling();
     const int code = runCommand(argc, argv);
-    // Every run removes the work folder it owned, whether it ended well or not.
+    // Every run removes the work folder it owned, whether it ended well, failed or was interrupted.
     ReleaseWorkFolder();
+    onInterrupt({});
+    commandEnded();
     return code;
 }
 

@@ -1,6 +1,7 @@
 #include "SearchCommands.h"
 
 #include "EntityJson.h"
+#include "Progress.h"
 #include "Session.h"
 
 #include "inspection/InspectData.h"
@@ -60,7 +61,10 @@ int cmdSearch(const CliOptions& options) {
     }
 
     Json list = Json::array();
-    for (TEdlFile* file : RunSearch(root, scope, allFiles, request)) {
+    progress().start("検索中", 0);
+    const auto found = RunSearch(root, scope, allFiles, request);
+    progress().finish();
+    for (TEdlFile* file : found) {
         const TSearchHit hit = SearchHitOf(*file);
         list.push_back({{"document_name", hit.DocumentName},
                         {"file_name", hit.FileName},

@@ -1,5 +1,6 @@
 #include "Session.h"
 
+#include "Progress.h"
 #include "base/ProgramFolders.h"
 #include "base/Text.h"
 #include "inspection/InspectData.h"
@@ -161,7 +162,21 @@ std::vector<fs::path> readDeliverable(const CliOptions& options) {
         return true;
     };
     callbacks.OnSelectStandard = [](const TBooks& candidates) { return chooseSubFolderStandard(candidates); };
+    // Progress: the folder being read, against the read's steps.
+    std::string folderName;
+    int stepsDone = 0;
+    callbacks.OnSetMax = [&](int steps) { progress().start("読み込み中", steps); };
+    callbacks.OnFolder = [&](const std::string& name) {
+        folderName = name;
+        progress().update(stepsDone, folderName);
+    };
+    callbacks.OnProgress = [&](int total) {
+        stepsDone = total;
+        progress().update(stepsDone, folderName);
+    };
+    progress().start("読み込み中", 0);
     ReadConstruction(InspectData(), request, callbacks);
+    progress().finish();
     return roots;
 }
 

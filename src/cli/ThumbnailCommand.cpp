@@ -1,5 +1,7 @@
 #include "ThumbnailCommand.h"
 
+#include "Progress.h"
+
 #include "thumbnails/ThumbnailFiles.h"
 
 #include <iostream>
@@ -34,15 +36,20 @@ int cmdThumbnail(const CliOptions& options) {
 
     ThumbnailFileWriter writer(*outDir, width, height);
     bool allMade = true;
+    progress().start("縮小画像作成中", static_cast<long>(options.positional.size()));
+    long done = 0;
     for (const std::string& file : options.positional) {
+        progress().update(done++, file);
         const ThumbnailFileResult result = writer.write(file);
         // One line per file as soon as it is done, so a long batch can be followed.
         std::cout << thumbnailResultJson(result) << std::endl;
         if (!result.ok) {
             allMade = false;
+            progress().finish();
             std::cerr << file << ": " << result.error << "\n";
         }
     }
+    progress().finish();
     return allMade ? 0 : 1;
 }
 

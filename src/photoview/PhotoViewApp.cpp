@@ -6,14 +6,15 @@
 #include "base/SettingsStore.h"
 #include "framework/Fonts.h"
 #include "framework/QtRegistry.h"
+#include "framework/QtTranslations.h"
 #include "reading/PhotoAlbum.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QLibraryInfo>
+#include <QFileDialog>
+#include <QIcon>
 #include <QLocale>
 #include <QMessageBox>
-#include <QTranslator>
 
 #include <cstdio>
 
@@ -57,12 +58,17 @@ void closeOnTermination(QWidget* window) {
 }
 #endif
 
+// There is a screen that a user looks at.
+bool interactive() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
 // The message goes to the error stream always, and into a message box where there is a screen to show
 // it on.
 void tell(const QString& message) {
     std::fprintf(stderr, "%s\n", message.toUtf8().constData());
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+    if (!interactive())
         return;
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Veritan 写真ビューア"), message, QMessageBox::Ok);
     box.exec();
@@ -72,7 +78,10 @@ void tell(const QString& message) {
 
 QString usageText() {
     return QStringLiteral("使い方: veritan-photoview 写真フォルダ\n"
-                          "成果品の写真フォルダ（PHOTO.XML のあるフォルダ）を一つ指定してください。");
+                          "成果品の写真フォルダ（PHOTO.XML のあるフォルダ）を一つ指定してください。\n"
+                          "\n"
+                          "  -h, --help     この説明を表示して終了します\n"
+                          "  --version      バージョンを表示して終了します");
 }
 
 PhotoViewArguments parseArguments(const QStringList& arguments) {
@@ -96,25 +105,46 @@ PhotoViewArguments parseArguments(const QStringList& arguments) {
 }
 
 int runPhotoView(int argc, char** argv) {
+    // Answered before the application object: they need no display.
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
+            std::fprintf(stdout, "%s\n", usageText().toUtf8().constData());
+            return 0;
+        }
+        if (a == QLatin1String("--version")) {
+            std::fprintf(stdout, "veritan-photoview %s\n", VERITAN_VERSION);
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Veritan"));
     QApplication::setOrganizationName(QStringLiteral("Varnel"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("jp.varnel.Veritan.PhotoView"));
+    // The installed icon of the viewer; from a build tree, the workstation's own.
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("veritan-photoview"), QIcon(QStringLiteral(":/veritan/app64.png"))));
     installJapaneseFonts();
 
-    // Qt's own texts (buttons of message boxes, context menus) in Japanese.
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
-                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
+    // Qt's own texts (buttons of message boxes, context menus) in Japanese, as in the workstation.
+    installQtTranslations(app);
 
     TExtRegistry::SetApplicationName("Veritan");
     TQtSettingsStore settings;
     settings.install();
 
-    const PhotoViewArguments args = parseArguments(QApplication::arguments().mid(1));
+    PhotoViewArguments args = parseArguments(QApplication::arguments().mid(1));
     if (args.help) {
         std::fprintf(stdout, "%s\n", usageText().toUtf8().constData());
         return 0;
+    }
+    // Started from the desktop's menu without a folder: the user chooses one; cancelling ends quietly.
+    if (QApplication::arguments().size() == 1 && interactive()) {
+        const QString chosen = QFileDialog::getExistingDirectory(
+            nullptr, QStringLiteral("写真フォルダを選択"), QDir::homePath());
+        if (chosen.isEmpty())
+            return kExitUsage;
+        args = parseArguments({chosen});
     }
     if (!args.error.isEmpty()) {
         tell(args.error);

@@ -33,6 +33,8 @@
 #include <QStatusBar>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPrintPreviewDialog>
 #include <QProcess>
 #include <QPushButton>
@@ -324,6 +326,129 @@ TEST_F(InspectionTest, ExportThenImportIntoAFreshReadRestoresEveryState) {
     EXPECT_EQ(historyRows().size(), 4);
     EXPECT_TRUE(SystemSettings().HistoryModified);
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QStringLiteral(" | "));
+}
+
+// Between outputs the dialog keeps the inspector's name and starts each save dialog in the folder of the
+// last file of its kind; Enter in the name moves on to OK without pressing it.
+TEST_F(InspectionTest, OutputRemembersTheInspectorAndTheLastFoldersEnterMovesToOk) {
+    read();
+    entityAt("PLAN/品質管理計画書/PLA03_01.PDF")->SetInspectState(isFinding);
+    const QString csvFolder = qs(temp.folder("out/csv").string());
+    const QString pdfFolder = qs(temp.folder("out/pdf").string());
+    struct Seen {
+        QString inspector;
+        QString startFolder;
+        bool enterAccepted = false;
+        bool focusOnOk = false;
+    };
+    auto output = [&](const QString& file, const QString& typed, Seen& seen) {
+        driver.only([&, file, typed](QDialog* d) {
+            if (auto* dialog = qobject_cast<TfrmSetupOutputInfo*>(d)) {
+                seen.inspector = dialog->edtInspector()->text();
+                if (!typed.isEmpty())
+                    dialog->edtInspector()->setText(typed);
+                dialog->edtInspector()->setFocus();
+                QTest::keyClick(dialog->edtInspector(), Qt::Key_Return);
+                seen.enterAccepted = !dialog->isVisible() || dialog->result() == QDialog::Accepted;
+                seen.focusOnOk = dialog->focusWidget() == dialog->bbtOk();
+                if (dialog->isVisible())
+                    dialog->bbtOk()->click();
+                return true;
+            }
+            if (auto* preview = qobject_cast<QPrintPreviewDialog*>(d)) {
+                preview->findChild<QAction*>(QStringLiteral("actPrintPdf"))->trigger();
+                return true;
+            }
+            if (auto* save = qobject_cast<QFileDialog*>(d)) {
+                seen.startFolder = save->directory().absolutePath();
+                choose(save, file);
+                return true;
+            }
+            return false;
+        });
+    };
+    Seen first;
+    output(csvFolder + QStringLiteral("/一回目.csv"), QStringLiteral("検査 花子"), first);
+    history()->sbtOutputCSV()->click();
+    EXPECT_FALSE(first.enterAccepted) << "Enter in 検査担当者 does not press OK";
+    EXPECT_TRUE(first.focusOnOk);
+    ASSERT_TRUE(QFileInfo::exists(csvFolder + QStringLiteral("/一回目.csv")));
+
+    Seen pdf;
+    output(pdfFolder + QStringLiteral("/report.pdf"), QString(), pdf);
+    history()->sbtPrint()->click();
+    EXPECT_EQ(pdf.inspector, QStringLiteral("検査 花子")) << "the name of the last output";
+    EXPECT_NE(pdf.startFolder, csvFolder) << "PDF and CSV keep folders of their own";
+    ASSERT_TRUE(QFileInfo::exists(pdfFolder + QStringLiteral("/report.pdf")));
+
+    Seen second;
+    output(csvFolder + QStringLiteral("/二回目.csv"), QString(), second);
+    history()->sbtOutputCSV()->click();
+    EXPECT_EQ(second.inspector, QStringLiteral("検査 花子"));
+    EXPECT_EQ(second.startFolder, csvFolder);
+    const std::string text = cp932ToUtf8(readFile((csvFolder + QStringLiteral("/二回目.csv")).toStdString()));
+    EXPECT_NE(text.find("検査担当者,検査 花子"), std::string::npos) << text;
+
+    Seen again;
+    output(pdfFolder + QStringLiteral("/report2.pdf"), QString(), again);
+    history()->sbtPrint()->click();
+    EXPECT_EQ(again.startFolder, pdfFolder);
+}
+
+// The states of the item shown, the history page and the view switch from the keyboard, each with its key
+// shown in a menu of the main window.
+TEST_F(InspectionTest, KeysForStatesHistoryAndViewSwitchAreInTheMenus) {
+    read();
+    main->enableCommandsForData();
+    struct Key {
+        const char* action;
+        QKeySequence keys;
+    };
+    const Key keys[] = {
+        {"miSetInspected", QKeySequence(Qt::CTRL | Qt::Key_1)},
+        {"miSetFinding", QKeySequence(Qt::CTRL | Qt::Key_2)},
+        {"miSetNotInspected", QKeySequence(Qt::CTRL | Qt::Key_0)},
+        {"miHistory", QKeySequence(Qt::CTRL | Qt::Key_H)},
+        {"miViewSwitch", QKeySequence(Qt::CTRL | Qt::Key_T)},
+    };
+    QList<QAction*> inMenus;
+    for (QMenu* menu : main->menuBar()->findChildren<QMenu*>())
+        inMenus += menu->actions();
+    for (const Key& k : keys) {
+        SCOPED_TRACE(k.action);
+        QAction* a = main->findChild<QAction*>(QLatin1String(k.action));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->shortcut(), k.keys);
+        EXPECT_TRUE(inMenus.contains(a)) << "the key is shown beside its menu item";
+    }
+
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    TCustomEntity* plan = entityAt("PLAN/品質管理計画書/PLA03_01.PDF");
+    select(plan);
+    ASSERT_EQ(pane()->target(), plan);
+    main->treeView()->setFocus();
+    QTest::keySequence(main.get(), QKeySequence(Qt::CTRL | Qt::Key_2));
+    EXPECT_EQ(plan->InspectState(), isFinding);
+    EXPECT_TRUE(pane()->radio(1)->isChecked());
+    QTest::keySequence(main.get(), QKeySequence(Qt::CTRL | Qt::Key_1));
+    EXPECT_EQ(plan->InspectState(), isInspected);
+    QTest::keySequence(main.get(), QKeySequence(Qt::CTRL | Qt::Key_0));
+    EXPECT_EQ(plan->InspectState(), isNotInspected);
+
+    const bool thumbs = main->findChild<QAction*>(QStringLiteral("miThumb"))->isChecked();
+    QTest::keySequence(main.get(), QKeySequence(Qt::CTRL | Qt::Key_T));
+    EXPECT_NE(main->findChild<QAction*>(QStringLiteral("miThumb"))->isChecked(), thumbs);
+    QTest::keySequence(main.get(), QKeySequence(Qt::CTRL | Qt::Key_H));
+    processEvents();
+    EXPECT_NE(main->findChild<TfrmEdlInspectHistoryView*>(), nullptr);
+
+    // Without the pane (the construction's own information is shown) the state keys change nothing.
+    EntityObserver().SelectFolder(&InspectData().ConstructionFolder());
+    processEvents();
+    ASSERT_FALSE(main->pnlInspectState()->isVisible());
+    QTest::keySequence(main.get(), QKeySequence(Qt::CTRL | Qt::Key_2));
+    EXPECT_EQ(plan->InspectState(), isNotInspected);
 }
 
 TEST_F(InspectionTest, ImportListsTheRowsItCouldNotPlace) {

@@ -18,8 +18,12 @@
 #include "parts/EntityInfoViews.h"
 #include "thumbnails/ThumbNailManager.h"
 #include "views/ListViews.h"
+#include "views/PreviewHost.h"
+#include "preview/PreviewPane.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTest>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -28,6 +32,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -261,7 +266,8 @@ TEST_F(ListViewsTest, ConstructionFoldersShowTheirListsAndInformation) {
     select(QStringLiteral("PHOTO"));
     EXPECT_EQ(documents->contents()->model()->rowCount(), 30);
     EXPECT_EQ(columnsOf(documents->contents()).size(), 9);
-    EXPECT_TRUE(documents->fileInfo()->imgPicture()->isVisible()) << "the photograph beside its information";
+    // Decoded by the picture service, never on the GUI thread: it comes a moment later.
+    QTRY_VERIFY_WITH_TIMEOUT(documents->fileInfo()->imgPicture()->isVisible(), 20000);
     EXPECT_FALSE(documents->fileInfo()->imgPicture()->pixmap().isNull());
     screenshot("view4-photos");
 }
@@ -346,7 +352,7 @@ TEST_F(ListViewsTest, MissingFileAsksForItsMedium) {
     EXPECT_EQ(file->InspectState(), isNotInspected);
 
     // The file information shows the placeholder that names the medium instead of the photograph.
-    EXPECT_TRUE(documents->fileInfo()->imgPicture()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(documents->fileInfo()->imgPicture()->isVisible(), 20000);
     EXPECT_NE(InspectData().ThumbNailManager().Placeholders().Find(2), nullptr);
 
     // The file list marks the file that is not on the inserted medium.
@@ -530,3 +536,57 @@ TEST(SoilTestViewTest, SelectingADocumentRefillsItsSections) {
 }
 
 } // namespace
+
+TEST_F(ListViewsTest, PreviewFollowsTheSelectedFileWithoutTakingTheFocus) {
+    open(sample("construction"));
+    select(QStringLiteral("DRAWINGF"));
+    auto* drawing = view<TfrmDrawingView>(vtDrawing);
+    ASSERT_TRUE(drawing);
+    QAction* toggle = main->findChild<QAction*>(QStringLiteral("miPreview"));
+    ASSERT_TRUE(toggle);
+    EXPECT_TRUE(toggle->isEnabled());
+    EXPECT_FALSE(toggle->isChecked());
+    TPreviewHost* host = TPreviewHost::Of(drawing);
+    ASSERT_TRUE(host);
+    EXPECT_FALSE(host->Pane()->isVisible());
+
+    QTreeView* list = drawing->contents()->lvwContents();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    list->setFocus();
+    ASSERT_TRUE(list->hasFocus());
+    toggle->trigger();
+    preview::TPreviewPane* pane = host->Pane();
+    ASSERT_TRUE(pane->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->settled(); }, 5000));
+    EXPECT_TRUE(pane->file().endsWith(QStringLiteral("001C0PLZ.P21"))) << pane->file();
+
+    // Arrowing down the drawings: the preview follows, the list keeps the keyboard.
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->settled() && pane->file().endsWith("002C0PFZ.SFC"); }, 5000))
+        << pane->file();
+    EXPECT_EQ(pane->kind(), preview::PreviewKind::Drawing);
+    EXPECT_TRUE(list->hasFocus());
+    EXPECT_EQ(QApplication::focusWidget(), list);
+
+    // The open button opens what the list has selected.
+    opened.clear();
+    pane->findChild<QPushButton*>()->click();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.front().endsWith(QStringLiteral("002C0PFZ.SFC"))) << opened.front();
+
+    // Each view keeps its own pane: the document view's is still hidden.
+    select(QStringLiteral("PLAN"));
+    auto* documents = view<TfrmDocumentView>(vtDocument);
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_FALSE(TPreviewHost::Of(documents)->Pane()->isVisible());
+    select(QStringLiteral("DRAWINGF"));
+    EXPECT_TRUE(toggle->isChecked());
+
+    // Visibility and width are kept with the view's settings.
+    host->SetWidth(333);
+    main.reset();
+    EXPECT_TRUE(settings.section("frmDrawingView")->ReadBool("PREVIEW_VISIBLE", false));
+    EXPECT_EQ(settings.section("frmDrawingView")->ReadInteger("PREVIEW_WIDTH", 0), 333);
+    EXPECT_FALSE(settings.section("frmDocumentView")->ReadBool("PREVIEW_VISIBLE", true));
+}

@@ -13,7 +13,11 @@
 #include "model/EntityTree.h"
 #include "parts/EdlTreeView.h"
 #include "parts/SearchEdlFile.h"
+#include "pictures/PictureService.h"
 #include "relations/SearchHistory.h"
+#include "framework/RuleSplitter.h"
+#include "thumbs/ThumbViews.h"
+#include "thumbs/WaitAnimation.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -22,6 +26,10 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QLineEdit>
+#include <QTest>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
@@ -161,6 +169,57 @@ TEST_F(RelationSearchTest, MeetingChainShowsUpperSelfLowerAndTheDanglingLink) {
     EXPECT_TRUE(TRelationViewManager::instance().windows().empty());
 }
 
+TEST_F(RelationSearchTest, RelatedPhotographsAreCardsWhosePicturesAreNeverDecodedOnTheGuiThread) {
+    readSample();
+    TEdlDocument* first = record("1");
+    ASSERT_NE(first, nullptr);
+    TPictureService& service = TPictureService::instance();
+    service.clearCache();
+    // With the workers held, a picture can only appear if the window decoded it itself.
+    service.setPaused(true);
+    struct Resume {
+        TPictureService& service;
+        ~Resume() { service.setPaused(false); }
+    } resume{service};
+
+    TAppServices::instance().openRelationView(main.get(), first);
+    processEvents();
+    TfrmRelationView* view = TRelationViewManager::instance().windows().back();
+    ASSERT_EQ(view->Document(), first);
+    view->tabs()->setCurrentIndex(TfrmRelationView::tbsPhoto);
+    TfrmRelationThumbView* cards = view->thumbnailView(TfrmRelationView::tbsPhoto);
+    const auto kinds = [&] {
+        std::vector<TThumbCard::Kind> out;
+        for (int r = 0; r < cards->model()->count(); ++r)
+            out.push_back(cards->model()->card(r).kind);
+        return out;
+    };
+    view->SetListMode(true);
+    processEvents();
+    ASSERT_EQ(cards->model()->count(), 2) << "photographs 1 and 2, as cards of the thumbnail views";
+    for (TThumbCard::Kind kind : kinds())
+        EXPECT_EQ(kind, TThumbCard::Pending) << "nothing is asked for while the list is shown";
+
+    view->SetListMode(false);
+    processEvents();
+    for (TThumbCard::Kind kind : kinds())
+        EXPECT_EQ(kind, TThumbCard::Requested) << "asked of the service, not decoded by the window";
+    EXPECT_TRUE(cards->GetThumbnail(0).isNull());
+    EXPECT_FALSE(cards->model()->index(0).data(Qt::DisplayRole).toString().isEmpty());
+
+    service.setPaused(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!cards->GetThumbnail(0).isNull() && !cards->GetThumbnail(1).isNull(), 20000);
+    EXPECT_EQ(cards->GetThumbnail(0).size(), QSize(120, 85));
+    processEvents();
+    EXPECT_TRUE(view->grab().save(screenshotPath(QStringLiteral("relation-view-photos.png"))));
+
+    // The card grid's selection is the window's: the photograph's document can be opened.
+    cards->selectRow(1);
+    EXPECT_EQ(view->SelectedDocument(), asDocument(cards->model()->card(1).entity));
+    EXPECT_TRUE(view->openAction()->isEnabled());
+    view->close();
+}
+
 TEST_F(RelationSearchTest, SearchWithAndWithoutCaseInTheWholeDeliverableAndTheSelectedFolder) {
     readSample();
     QAction* search = main->findChild<QAction*>(QStringLiteral("miSearch"));
@@ -265,6 +324,56 @@ TEST_F(RelationSearchTest, SearchHistoryIsKeptAcrossRestartsNewestFirst) {
     EXPECT_EQ(keywords, (QStringList{QStringLiteral("打合せ"), QStringLiteral("工事")}));
     ASSERT_GE(page->cbxSearchFileName()->count(), 1);
     EXPECT_EQ(page->cbxSearchFileName()->itemText(0), QStringLiteral("M0001"));
+}
+
+// The search page opens at a height where its options and button show whole, Enter in a search box
+// searches under the "検索中..." wait window, and a height the user drags the panel to is kept, also for
+// the next opening and the next start.
+TEST_F(RelationSearchTest, SearchPageOpensUsableEnterSearchesUnderTheWaitWindowDraggedHeightStays) {
+    readSample();
+    TfrmSearchEdlFile* page = searchPage();
+    ASSERT_NE(page, nullptr);
+    processEvents();
+    auto* options = page->findChild<QScrollArea*>();
+    ASSERT_NE(options, nullptr);
+    EXPECT_FALSE(options->verticalScrollBar()->isVisible()) << "options at " << main->pnlBottom()->height();
+    const QRect button = page->btnSearchStart()->geometry();
+    EXPECT_LE(page->btnSearchStart()->mapTo(options->viewport(), QPoint(0, button.height())).y(),
+              options->viewport()->height())
+        << "the search button in sight";
+    EXPECT_TRUE(page->grab().save(screenshotPath(QStringLiteral("search-page-first-opening.png"))));
+
+    const int shown = TfrmWaitAnimation::shownCount();
+    page->cbxSearchInfo()->setFocus();
+    QTest::keyClicks(page->cbxSearchInfo()->lineEdit(), QStringLiteral("ver.16"));
+    QTest::keyClick(page->cbxSearchInfo()->lineEdit(), Qt::Key_Return);
+    EXPECT_GT(page->results()->rowCount(), 0) << "Enter searches";
+    EXPECT_EQ(TfrmWaitAnimation::shownCount(), shown + 1);
+    EXPECT_EQ(TfrmWaitAnimation::lastText(), QStringLiteral("検索中..."));
+    EXPECT_EQ(TfrmWaitAnimation::current(), nullptr) << "and goes when the search is done";
+    page->cbxSearchInfo()->setEditText(QString());
+    page->cbxSearchFileName()->setFocus();
+    QTest::keyClicks(page->cbxSearchFileName()->lineEdit(), QStringLiteral("M0001"));
+    QTest::keyClick(page->cbxSearchFileName()->lineEdit(), Qt::Key_Enter);
+    EXPECT_EQ(TfrmWaitAnimation::shownCount(), shown + 2);
+    EXPECT_TRUE(column(page->results(), 1).contains(QStringLiteral("M0001_01.PDF")))
+        << column(page->results(), 1).join(QLatin1Char(' ')).toStdString();
+
+    auto* splitter = static_cast<TRuleSplitter*>(main->splBottom());
+    const int dragged = 170;
+    ASSERT_TRUE(splitter->tryMoveHandle(splitter->height() - splitter->handleWidth() - dragged));
+    ASSERT_EQ(main->pnlBottom()->height(), dragged);
+    page->sbtClose()->click();
+    processEvents();
+    ASSERT_FALSE(main->pnlBottom()->isVisible());
+    page = searchPage();
+    EXPECT_EQ(main->pnlBottom()->height(), dragged) << "reopened as the user left it";
+
+    main.reset();
+    resetProcessState();
+    readSample();
+    searchPage();
+    EXPECT_EQ(main->pnlBottom()->height(), dragged) << "and so after a restart";
 }
 
 } // namespace

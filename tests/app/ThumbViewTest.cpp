@@ -217,7 +217,7 @@ TEST_F(ThumbViewTest, CardsShowPicturesPlaceholdersIconsAndPaper) {
     EXPECT_EQ(picture.size(), QSize(120, 85));
     EXPECT_NE(picture.pixel(60, 42), qRgb(255, 255, 255)); // the photograph, not an empty box
     // The second card of the same picture kind shares the cache: decoded once per file.
-    EXPECT_NE(InspectData().ThumbNailManager().Cached(second->DeliveredFile->Path), nullptr);
+    EXPECT_FALSE(TPictureService::instance().cached(second->DeliveredFile->Path).isNull());
 
     const QImage placeholder = view->GetThumbnail(1);
     const Bitmap* disc2 = InspectData().ThumbNailManager().Placeholders().Find(2)
@@ -363,7 +363,7 @@ TEST_F(ThumbViewTest, OpeningHandsTheFileOverOrSaysWhyNot) {
 }
 
 TEST_F(ThumbViewTest, FarAwayCardsAreNotDecoded) {
-    TThumbnailLoader loader(2);
+    TPictureService loader(2);
     loader.setPaused(true);
     host = new HostList;
     auto* v = EmbedPartForm<TfrmFilesThumbView>(host->pnlThumb, nullptr, &loader);
@@ -389,6 +389,7 @@ TEST_F(ThumbViewTest, FarAwayCardsAreNotDecoded) {
     EXPECT_EQ(last2, 199);
     EXPECT_EQ(loader.pendingCount(), static_cast<std::size_t>(last2 - first2 + 1)); // the top ones dropped
     v->hide();
+    processEvents(); // wishes are merged once per turn of the event loop
     EXPECT_EQ(loader.pendingCount(), 0u);
     ReleasePartForm(v);
     view = nullptr;

@@ -989,6 +989,8 @@ GenResult Builder::build() {
             throw std::runtime_error("cannot write " + path.string());
     };
     for (int medium = 1; medium <= media; ++medium) {
+        // The files written for each (kind, slot) of the picture pool on this medium.
+        std::map<std::pair<int, int>, fs::path> pooled;
         fs::path root = media == 1 ? m_opt.outDir : m_opt.outDir / mediumFolderName(medium);
         fs::create_directories(root);
         result.mediaRoots.push_back(root);
@@ -1008,22 +1010,47 @@ GenResult Builder::build() {
                 continue;
             std::string bytes;
             const std::string name = file->path.substr(file->path.rfind('/') + 1);
+            const bool picture = file->kind == PlannedFile::Kind::Photo || file->kind == PlannedFile::Kind::Drawing ||
+                                 file->kind == PlannedFile::Kind::Core || file->kind == PlannedFile::Kind::Specimen;
+            std::uint64_t seed = file->seed;
+            int width = m_opt.photoWidth, height = m_opt.photoHeight;
+            std::pair<int, int> slot{static_cast<int>(file->kind), 0};
+            if (picture && m_opt.distinctPictures > 0) {
+                slot.second = static_cast<int>(file->seed % static_cast<std::uint64_t>(m_opt.distinctPictures));
+                seed = m_opt.seed * 1000003ULL + static_cast<std::uint64_t>(slot.first) * 7919ULL +
+                       static_cast<std::uint64_t>(slot.second) * 104729ULL + 17;
+                // The slots vary in size as cameras do: 3/4, 1 and 5/4 of the size asked for.
+                const int scale = 3 + slot.second % 3;
+                width = m_opt.photoWidth * scale / 4;
+                height = m_opt.photoHeight * scale / 4;
+                if (const auto it = pooled.find(slot); it != pooled.end()) {
+                    const fs::path target = root / file->path;
+                    fs::create_directories(target.parent_path());
+                    std::error_code ec;
+                    fs::remove(target, ec);
+                    fs::create_hard_link(it->second, target, ec);
+                    if (ec)
+                        fs::copy_file(it->second, target, fs::copy_options::overwrite_existing);
+                    result.files.push_back({file->path, medium});
+                    continue;
+                }
+            }
             switch (file->kind) {
             case PlannedFile::Kind::Photo:
-                bytes = makeJpeg(PictureKind::SitePhoto, m_opt.photoWidth, m_opt.photoHeight,
-                                 m_opt.jpegQuality, file->seed);
+                bytes = makeJpeg(PictureKind::SitePhoto, width, height,
+                                 m_opt.jpegQuality, seed);
                 break;
             case PlannedFile::Kind::Drawing:
-                bytes = makeJpeg(PictureKind::LineDrawing, m_opt.photoWidth, m_opt.photoHeight,
-                                 m_opt.jpegQuality, file->seed);
+                bytes = makeJpeg(PictureKind::LineDrawing, width, height,
+                                 m_opt.jpegQuality, seed);
                 break;
             case PlannedFile::Kind::Core:
-                bytes = makeJpeg(PictureKind::CoreBox, m_opt.photoWidth, m_opt.photoHeight / 2,
-                                 m_opt.jpegQuality, file->seed);
+                bytes = makeJpeg(PictureKind::CoreBox, width, height / 2,
+                                 m_opt.jpegQuality, seed);
                 break;
             case PlannedFile::Kind::Specimen:
-                bytes = makeJpeg(PictureKind::Specimen, m_opt.photoWidth / 2, m_opt.photoHeight / 2,
-                                 m_opt.jpegQuality, file->seed);
+                bytes = makeJpeg(PictureKind::Specimen, width / 2, height / 2,
+                                 m_opt.jpegQuality, seed);
                 break;
             case PlannedFile::Kind::Pdf:
                 bytes = makePdf(name, "Sample document of the veritan deliverable generator.\n" + file->path +
@@ -1051,6 +1078,8 @@ GenResult Builder::build() {
                 break;
             }
             write(root / file->path, bytes);
+            if (picture && m_opt.distinctPictures > 0)
+                pooled.emplace(slot, root / file->path);
             result.files.push_back({file->path, medium});
         }
     }

@@ -26,6 +26,11 @@ struct GenOptions {
     int photoWidth = 1024;
     int photoHeight = 768;
     int jpegQuality = 85;
+    // 0: every picture is made from its own seed. N > 0: N distinct pictures of each kind, written once per
+    // medium, in sizes of 3/4, 1 and 5/4 of the one asked for; every further file of that kind is a hard link
+    // to one of them (a copy where links fail). For deliverables of 100,000 photographs, which would
+    // otherwise take hours and tens of gigabytes.
+    int distinctPictures = 0;
     bool binder = true;         // write BINDER.XML (civil and electrical construction only)
     std::set<std::string> omit; // top-level folders left out (e.g. "BORING", "ICON")
 };

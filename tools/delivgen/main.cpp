@@ -9,6 +9,8 @@
 //     drawing (1)
 //     --width W --height H --quality Q                   photograph size and JPEG quality (1024 768 85)
 //     --omit A,B        top-level folders to leave out   --no-binder     no BINDER.XML
+//     --distinct-pictures N   N distinct pictures per kind, the other files hard links to them (0: all
+//                       distinct); for deliverables of 100,000 photographs
 
 #include "delivgen/Generator.h"
 
@@ -20,11 +22,15 @@
 
 namespace {
 
+const char* const kUsage =
+    "usage: veritan-gen [--code N] [--photos N] [--documents N] [--media K] [--seed S]\n"
+    "                   [--borings N] [--core-photos N] [--sub-folders N] [--ref-drawings N]\n"
+    "                   [--width W] [--height H] [--quality Q] [--omit A,B] [--no-binder]\n"
+    "                   [--distinct-pictures N] OUTPUT\n"
+    "       veritan-gen --help | --version\n";
+
 int usage() {
-    std::cerr
-        << "usage: veritan-gen [--code N] [--photos N] [--documents N] [--media K] [--seed S]\n"
-           "                   [--borings N] [--core-photos N] [--sub-folders N] [--ref-drawings N]\n"
-           "                   [--width W] [--height H] [--quality Q] [--omit A,B] [--no-binder] OUTPUT\n";
+    std::cerr << kUsage;
     return 2;
 }
 
@@ -50,6 +56,14 @@ int main(int argc, char** argv) {
             return true;
         };
         bool ok = true;
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (arg == "--version") {
+            std::cout << "veritan-gen " << VERITAN_VERSION << "\n";
+            return 0;
+        }
         if (arg == "--code")
             ok = number(options.code);
         else if (arg == "--photos")
@@ -74,6 +88,8 @@ int main(int argc, char** argv) {
             ok = number(options.photoHeight);
         else if (arg == "--quality")
             ok = number(options.jpegQuality);
+        else if (arg == "--distinct-pictures")
+            ok = number(options.distinctPictures);
         else if (arg == "--no-binder")
             options.binder = false;
         else if (arg == "--omit" && i + 1 < argc) {

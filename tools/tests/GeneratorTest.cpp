@@ -176,6 +176,38 @@ TEST(Generator, PhotographsHaveTheTextureOfRealOnes) {
     EXPECT_GT(fs::file_size(dir.path() / "PHOTO/PIC/P0000001.JPG"), 60u * 1024);
 }
 
+TEST(Generator, AFewDistinctPicturesServeManyPhotographsInThreeSizes) {
+    TempDir dir;
+    auto options = small(52, dir.path());
+    options.photos = 40;
+    options.distinctPictures = 6;
+    options.photoWidth = 160;
+    options.photoHeight = 120;
+    generateDeliverable(options);
+    std::set<std::string> distinct;
+    std::set<std::uintmax_t> sizes;
+    int photos = 0;
+    for (const auto& [path, bytes] : readTree(dir.path()))
+        if (path.rfind("PHOTO/PIC/", 0) == 0) {
+            ++photos;
+            distinct.insert(bytes);
+            // SOF0 holds height and width: the three sizes of the slots.
+            const auto sof = bytes.find("\xFF\xC0");
+            ASSERT_NE(sof, std::string::npos) << path;
+            sizes.insert(static_cast<unsigned char>(bytes[sof + 7]) * 256u + static_cast<unsigned char>(bytes[sof + 8]));
+        }
+    EXPECT_EQ(photos, 40) << "every record has its file";
+    EXPECT_LE(distinct.size(), 6u);
+    EXPECT_GE(distinct.size(), 3u);
+    EXPECT_EQ(sizes, (std::set<std::uintmax_t>{120, 160, 200})) << "widths of 3/4, 1 and 5/4";
+
+    // Reproducible like every other deliverable.
+    TempDir again;
+    options.outDir = again.path();
+    generateDeliverable(options);
+    EXPECT_EQ(readTree(dir.path()), readTree(again.path()));
+}
+
 TEST(Generator, RejectsWhatItCannotMake) {
     TempDir dir;
     struct Case {

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -59,10 +60,19 @@ QString fileNameOf(QString name, const QString& suffix) {
     return name + suffix;
 }
 
-// A file to write, from the save dialog (through execModal, so tests can answer it). Empty when cancelled.
-QString chooseSaveFile(QWidget* parent, const QString& title, const QString& filter, const QString& suffix,
-                       const QString& proposed) {
-    QFileDialog dialog(parent, title, QDir(documentsFolder()).filePath(proposed), filter);
+// The inspector's name and the folders of the last CSV and PDF, kept per user between outputs.
+constexpr const char* kInspectorName = "INSPECTOR_NAME";
+constexpr const char* kCsvFolder = "CSV_FOLDER";
+constexpr const char* kPdfFolder = "PDF_FOLDER";
+
+// A file to write, from the save dialog (through execModal, so tests can answer it), starting in the
+// folder of the last file of that kind; the chosen file's folder is remembered. Empty when cancelled.
+QString chooseSaveFile(QWidget* parent, TExtRegistry& store, const char* folderKey, const QString& title,
+                       const QString& filter, const QString& suffix, const QString& proposed) {
+    QString folder = QString::fromStdString(store.ReadString(folderKey, ""));
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = documentsFolder();
+    QFileDialog dialog(parent, title, QDir(folder).filePath(proposed), filter);
     dialog.setObjectName(QStringLiteral("dlgSave"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -71,7 +81,9 @@ QString chooseSaveFile(QWidget* parent, const QString& title, const QString& fil
     dialog.selectFile(proposed);
     if (execModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().first();
+    const QString file = dialog.selectedFiles().first();
+    store.WriteString(folderKey, QFileInfo(file).absolutePath().toStdString());
+    return file;
 }
 
 // A Gothic face whose character map gives each kanji one glyph comes first: the PDF writer names a glyph
@@ -144,7 +156,6 @@ TfrmSetupOutputInfo::TfrmSetupOutputInfo(bool allEntries, TOutputKind kind, QWid
         connect(box, &QCheckBox::toggled, this, &TfrmSetupOutputInfo::updateFields);
     connect(m_ok, &QPushButton::clicked, this, &TfrmSetupOutputInfo::okClicked);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_values[5], &QLineEdit::returnPressed, m_ok, qOverload<>(&QWidget::setFocus));
 
     // The rows: labels from "OutPutInfo.xml" of the first standard, values from the construction.
     TInspectData& data = InspectData();
@@ -163,6 +174,7 @@ TfrmSetupOutputInfo::TfrmSetupOutputInfo(bool allEntries, TOutputKind kind, QWid
     m_values[2]->setText(qs(details.LineName));
     m_values[3]->setText(qs(details.Term));
     m_values[4]->setText(qs(TodayShortDateText()));
+    m_values[5]->setText(qs(m_exRg->ReadString(kInspectorName, "")));
 
     TOutputInfoOptions options;
     options.Load(*m_exRg);
@@ -192,6 +204,14 @@ void TfrmSetupOutputInfo::updateFields() {
 }
 
 bool TfrmSetupOutputInfo::eventFilter(QObject* watched, QEvent* event) {
+    // Enter in the inspector's field moves on to OK; it does not press it.
+    if (watched == m_values[5] && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_ok->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
     if (watched == m_values[5] && m_values[5]->isEnabled() &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         QPalette p = m_values[5]->palette();
@@ -225,6 +245,7 @@ void TfrmSetupOutputInfo::okClicked() {
     options.InspectDate = m_chkInspectDate->isChecked();
     options.Inspector = m_chkInspector->isChecked();
     options.Save(*m_exRg);
+    m_exRg->WriteString(kInspectorName, m_values[5]->text().toStdString());
     const bool done = m_kind == TOutputKind::Csv ? writeCsv() : print();
     if (done)
         accept();
@@ -233,7 +254,7 @@ void TfrmSetupOutputInfo::okClicked() {
 }
 
 bool TfrmSetupOutputInfo::writeCsv() {
-    const QString file = chooseSaveFile(this, QStringLiteral("CSV出力"), QStringLiteral("CSVファイル (*.csv)"),
+    const QString file = chooseSaveFile(this, *m_exRg, kCsvFolder, QStringLiteral("CSV出力"), QStringLiteral("CSVファイル (*.csv)"),
                                         QStringLiteral("csv"), fileNameOf(m_values[1]->text(), QStringLiteral(".csv")));
     if (file.isEmpty())
         return false;
@@ -275,7 +296,7 @@ bool TfrmSetupOutputInfo::print() {
         preview.addAction(pdf);
     connect(pdf, &QAction::triggered, &preview, [&] {
         const QString file =
-            chooseSaveFile(&preview, QStringLiteral("PDFに保存"), QStringLiteral("PDFファイル (*.pdf)"),
+            chooseSaveFile(&preview, *m_exRg, kPdfFolder, QStringLiteral("PDFに保存"), QStringLiteral("PDFファイル (*.pdf)"),
                            QStringLiteral("pdf"), fileNameOf(m_values[1]->text(), QStringLiteral(".pdf")));
         if (file.isEmpty())
             return;

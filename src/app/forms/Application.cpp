@@ -8,6 +8,7 @@
 #include "forms/TitleSplash.h"
 #include "framework/Fonts.h"
 #include "framework/QtRegistry.h"
+#include "framework/QtTranslations.h"
 #include "inspection/InspectData.h"
 #include "inspection/SystemSettings.h"
 #include "model/ChangeEvents.h"
@@ -17,34 +18,40 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 
+#include <cstdio>
 #include <memory>
 
 namespace veritan {
 
-bool installQtTranslations(QCoreApplication& app) {
-    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    const QLocale japanese(QLocale::Japanese, QLocale::Japan);
-    bool loaded = false;
-    for (const char* name : {"qtbase", "qt"}) {
-        auto* translator = new QTranslator(&app);
-        if (translator->load(japanese, QLatin1String(name), QStringLiteral("_"), folder) &&
-            QCoreApplication::installTranslator(translator)) {
-            loaded = true;
-            // qt_ja is a meta catalogue over qtbase_ja and others: one of them is enough.
-            break;
+std::optional<int> answerInformationArguments(const QStringList& arguments, QString& out) {
+    for (const QString& a : arguments.mid(1)) {
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            out = QStringLiteral(
+                "使い方: veritan [成果品フォルダ]\n"
+                "電子納品 検査システム。成果品フォルダを指定すると、"
+                "セットアップ画面でそのフォルダが選ばれた状態で始まります。\n"
+                "\n"
+                "  -h, --help     この説明を表示して終了します\n"
+                "  --version      バージョンを表示して終了します\n"
+                "\n"
+                "詳しくは man veritan を参照してください。\n");
+            return 0;
         }
-        delete translator;
+        if (a == QLatin1String("--version")) {
+            out = QStringLiteral("veritan %1\n").arg(QStringLiteral(VERITAN_VERSION));
+            return 0;
+        }
     }
-    return loaded;
+    return std::nullopt;
 }
 
 bool setUpApplication(QApplication& app) {
     QApplication::setApplicationName(QStringLiteral("Veritan"));
     QApplication::setOrganizationName(QStringLiteral("Varnel"));
+    // The desktop entry that started us, so that the desktop shows its name and icon for the window.
+    QGuiApplication::setDesktopFileName(QStringLiteral("jp.varnel.Veritan"));
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     installJapaneseFonts();
     return installQtTranslations(app);
@@ -57,6 +64,17 @@ QString argumentFolder(const QString& argument) {
 }
 
 int runApplication(int argc, char** argv) {
+    // Answered before any window or lock: they need no display and touch no work folder.
+    {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments.append(QString::fromLocal8Bit(argv[i]));
+        QString text;
+        if (auto code = answerInformationArguments(arguments, text)) {
+            std::fputs(text.toUtf8().constData(), stdout);
+            return *code;
+        }
+    }
     // Only an instance that finds no other running deletes leftover work folders; several may run at once.
     InstanceLock lock;
     StartInstance(lock);

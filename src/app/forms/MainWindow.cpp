@@ -25,6 +25,7 @@
 #include "standards/DataInfo.h"
 #include "thumbs/ThumbParts.h"
 #include "views/BuiltinViews.h"
+#include "views/PreviewHost.h"
 
 #include <QAction>
 #include <QStyle>
@@ -36,6 +37,8 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -157,12 +160,20 @@ void TfrmMain::createActions() {
     m_miInspectState->setChecked(true);
     m_miList = make(QStringLiteral("一覧(&L)"), "miList");
     m_miThumb = make(QStringLiteral("サムネイル(&T)"), "miThumb");
+    m_miPreview = make(QStringLiteral("プレビュー(&P)"), "miPreview");
+    m_miPreview->setCheckable(true);
+    m_miPreview->setIconText(QStringLiteral("プレビュー"));
+    m_miPreview->setIcon(QIcon(QStringLiteral(":/veritan/preview/tb_preview.png")));
+    m_miPreview->setToolTip(QStringLiteral("選択したファイルをウィンドウ内に表示します"));
     auto* viewGroup = new QActionGroup(this);
     for (QAction* a : {m_miList, m_miThumb}) {
         a->setCheckable(true);
         viewGroup->addAction(a);
     }
     m_miList->setChecked(true);
+    // The tool bar's view switch from the keyboard.
+    m_miViewSwitch = make(QStringLiteral("表示切替(&W)"), "miViewSwitch");
+    m_miViewSwitch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
 
     m_miPhoto = make(QStringLiteral("写真閲覧(&S)..."), "miPhoto");
     m_miSearch = make(QStringLiteral("検索(&F)"), "miSearch");
@@ -171,6 +182,7 @@ void TfrmMain::createActions() {
     m_miCheckSetting = make(QStringLiteral("チェック用ソフト設定(&S)..."), "miCheckSetting");
     m_miDeliverableCheck = make(QStringLiteral("成果品チェック(&K)"), "miDeliverableCheck");
     m_miHistory = make(QStringLiteral("検査履歴(&H)"), "miHistory");
+    m_miHistory->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     m_miBooks = make(QStringLiteral("適用要領基準(&A)..."), "miBooks");
     m_miViewStateSet = make(QStringLiteral("「－」 → 「検査済」(&S)"), "miViewStateSet");
     m_miViewStateNone = make(QStringLiteral("変更なし(&N)"), "miViewStateNone");
@@ -254,6 +266,13 @@ void TfrmMain::createActions() {
     connect(m_miList, &QAction::triggered, this, [this] { setListMode(false); });
     connect(m_pmList, &QAction::triggered, this, [this] { setListMode(false); });
     connect(m_miThumb, &QAction::triggered, this, [this] { setListMode(true); });
+    connect(m_miViewSwitch, &QAction::triggered, this, [this] { setListMode(!thumbnailMode()); });
+    connect(m_miPreview, &QAction::triggered, this, [this](bool checked) {
+        for (TfrmViewBase* v : m_views)
+            if (TPreviewHost* host = v && v->isVisible() ? TPreviewHost::Of(v) : nullptr)
+                host->SetShown(checked);
+        syncPreviewAction();
+    });
     connect(m_pmThumb, &QAction::triggered, this, [this] { setListMode(true); });
 
     connect(m_miInspectState, &QAction::triggered, this, [this](bool checked) {
@@ -286,6 +305,9 @@ void TfrmMain::createMenus() {
     m_miView->addSeparator();
     m_miView->addAction(m_miList);
     m_miView->addAction(m_miThumb);
+    m_miView->addAction(m_miViewSwitch);
+    m_miView->addSeparator();
+    m_miView->addAction(m_miPreview);
 
     m_miTools = bar->addMenu(QStringLiteral("ツール(&T)"));
     m_miTools->setObjectName(QStringLiteral("miTools"));
@@ -299,6 +321,8 @@ void TfrmMain::createMenus() {
     m_miDataCheck->addAction(m_miCheckSetting);
     m_miTools->addAction(m_miDeliverableCheck);
     m_miTools->addAction(m_miHistory);
+    m_miStateMenu = m_miTools->addMenu(QStringLiteral("選択中の項目の検査状態(&M)"));
+    m_miStateMenu->setObjectName(QStringLiteral("miStateMenu"));
     m_miTools->addSeparator();
     m_miTools->addAction(m_miBooks);
     m_miTools->addSeparator();
@@ -335,6 +359,13 @@ void TfrmMain::createLayout() {
     m_splBottom->setObjectName(QStringLiteral("splBottom"));
     m_splBottom->ruleOnLastWidget = true;
     m_splBottom->canResize = [this](int h) { return canResizeBottom(h); };
+    // What the user drags the bottom panel to is kept, also for the next opening.
+    connect(m_splBottom, &QSplitter::splitterMoved, this, [this] {
+        if (m_pnlBottom->isVisible()) {
+            m_bottomHeight = m_pnlBottom->height();
+            m_bottomDragged = true;
+        }
+    });
     mainLayout->addWidget(m_splBottom);
 
     m_pnlBase = new QWidget;
@@ -428,6 +459,9 @@ void TfrmMain::createToolBar() {
     m_tbnView->setFixedSize(68, 39);
     connect(m_tbnView, &QToolButton::clicked, this, [this] { setListMode(!thumbnailMode()); });
     m_tbnViewAction = m_tlb->addWidget(m_tbnView);
+    m_tlb->addAction(m_miPreview);
+    if (QWidget* w = m_tlb->widgetForAction(m_miPreview))
+        w->setFixedSize(62, 39);
     m_tlb->addSeparator();
     m_tlb->addAction(m_tbnBooks);
     m_tlb->addSeparator();
@@ -454,7 +488,10 @@ void TfrmMain::createParts() {
     if (TForm* state = TViewCatalog::instance().CreateInspectStateView()) {
         EmbedForm(m_pnlInspectState, state);
         m_inspectState = state;
+        // The pane's own state commands (with their keys) appear in the tools menu.
+        m_miStateMenu->addActions(state->actions());
     }
+    m_miStateMenu->menuAction()->setVisible(!m_miStateMenu->actions().isEmpty());
 }
 
 void TfrmMain::loadSettings() {
@@ -464,17 +501,18 @@ void TfrmMain::loadSettings() {
     const bool thumbs = m_exRg->ReadBool("IS_THUMB_VIEW", false);
     // Applied when the window is first shown, once the splitter has its real width.
     m_storedLeftWidth = std::max(left, kLeftMinimum);
-    m_pnlBottom->resize(m_pnlBottom->width(), std::max(bottom, kBottomMinimum));
-    m_pnlBottom->setProperty("designHeight", std::max(bottom, kBottomMinimum));
+    m_bottomHeight = std::max(bottom, kBottomMinimum);
+    m_bottomDragged = m_exRg->ReadBool("PANEL_BOTTOM_DRAGGED", false);
+    m_pnlBottom->resize(m_pnlBottom->width(), m_bottomHeight);
     m_miThumb->setChecked(thumbs);
     m_miList->setChecked(!thumbs);
 }
 
 void TfrmMain::saveSettings() {
     m_exRg->WriteInteger("PANEL_LEFT_WIDTH", m_pnlLeft->width());
-    const int bottom =
-        m_pnlBottom->isVisible() ? m_pnlBottom->height() : m_pnlBottom->property("designHeight").toInt();
+    const int bottom = m_pnlBottom->isVisible() ? m_pnlBottom->height() : m_bottomHeight;
     m_exRg->WriteInteger("PANEL_BOTTOM_HEIGHT", bottom);
+    m_exRg->WriteBool("PANEL_BOTTOM_DRAGGED", m_bottomDragged);
     m_exRg->WriteString("CHECK_SYSTEM_EXE_NAME", m_checkSystemExeName.toStdString());
     m_exRg->WriteBool("IS_THUMB_VIEW", m_miThumb->isChecked());
 }
@@ -608,6 +646,17 @@ void TfrmMain::passListMode() {
         if (m_views[type] && m_views[type]->isVisible())
             m_views[type]->SetThumbnailMode(thumbnailMode());
     }
+    syncPreviewAction();
+}
+
+// The preview command shows and hides the pane of the visible view, and shows its state.
+void TfrmMain::syncPreviewAction() {
+    TPreviewHost* host = nullptr;
+    for (TfrmViewBase* v : m_views)
+        if (v && v->isVisible() && (host = TPreviewHost::Of(v)))
+            break;
+    m_miPreview->setEnabled(host && m_commandsEnabled);
+    m_miPreview->setChecked(host && host->Shown());
 }
 
 void TfrmMain::SelectionChanged(TModelObject* object) {
@@ -652,6 +701,7 @@ void TfrmMain::applyViewVisibility(std::uint8_t n, bool fromSelection) {
     const bool enabled = listSwitch && m_commandsEnabled;
     m_miList->setEnabled(enabled);
     m_miThumb->setEnabled(enabled);
+    m_miViewSwitch->setEnabled(enabled);
     m_tbnView->setEnabled(enabled);
 
     if (m_inspectState)
@@ -677,6 +727,7 @@ void TfrmMain::setCommandsEnabled(bool enabled) {
                        m_miViewStateSet, m_miViewStateNone, m_miCommentSet, m_miCommentNone})
         a->setEnabled(enabled);
     m_miDataCheck->menuAction()->setEnabled(enabled);
+    m_miStateMenu->menuAction()->setEnabled(enabled);
     if (enabled) {
         // Pages that no part of the program provides cannot be opened.
         const TAppServices& s = TAppServices::instance();
@@ -687,6 +738,7 @@ void TfrmMain::setCommandsEnabled(bool enabled) {
         m_miDeliverableCheck->setEnabled(static_cast<bool>(s.createCheckPage));
         m_tbnDeliverableCheck->setEnabled(static_cast<bool>(s.createCheckPage));
     }
+    syncPreviewAction();
 }
 
 // ---- bottom pages --------------------------------------------------------------------------------
@@ -707,6 +759,7 @@ void TfrmMain::openBottomPage(int which) {
     QPointer<TForm>& page = which == 0 ? m_searchPage : which == 1 ? m_historyPage : m_checkPage;
     if (!create)
         return;
+    const bool wasOpen = m_pnlBottom->isVisible();
     m_pnlBottom->show();
     if (!m_container) {
         m_container = EmbedPartForm<TfrmMultiFormContainer>(m_pnlBottom);
@@ -742,7 +795,22 @@ void TfrmMain::openBottomPage(int which) {
     }
     m_container->AddForm(page);
     m_container->ShowForm(page);
+    // A page opens at the height it is designed for, so that its buttons and options show without
+    // scrolling, unless the user has dragged the panel to a height of his own; the window's own rule
+    // (400 pixels stay above) has the last word.
+    int height = m_bottomDragged ? m_bottomHeight : std::max(m_bottomHeight, bottomPageHeight(page));
+    if (wasOpen && !m_bottomDragged)
+        height = std::max(height, m_pnlBottom->height());
+    const int total = m_splBottom->height();
+    m_splBottom->setSizes({std::max(0, total - height - m_splBottom->handleWidth()), height});
     adjustBottomPanel();
+}
+
+int TfrmMain::bottomPageHeight(const TForm* page) const {
+    const QVariant design = page->property("designHeight");
+    const int pageHeight = design.isValid() ? design.toInt() : page->minimumSizeHint().height();
+    const int tabs = m_container ? m_container->PageControl()->tabBar()->sizeHint().height() : 0;
+    return pageHeight + tabs;
 }
 
 void TfrmMain::closeBottomPages() {

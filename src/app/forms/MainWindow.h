@@ -125,8 +125,11 @@ private:
     void setCommandsEnabled(bool enabled);
     void applyViewVisibility(std::uint8_t viewType, bool fromSelection);
     void passListMode();
+    void syncPreviewAction();
     void adjustBottomPanel();
     void openBottomPage(int which);
+    // The height of the bottom panel at which the page shows whole (its design height and the tabs).
+    int bottomPageHeight(const TForm* page) const;
     void closeBottomPages();
     void discardData();
     void afterRead();
@@ -176,6 +179,7 @@ private:
     QAction* m_miInspectState = nullptr;
     QAction* m_miList = nullptr;
     QAction* m_miThumb = nullptr;
+    QAction* m_miPreview = nullptr; // the preview pane of the visible list view
     QAction* m_miPhoto = nullptr;
     QAction* m_miPhotoSeparator = nullptr;
     QAction* m_miSearch = nullptr;
@@ -203,6 +207,8 @@ private:
     QAction* m_tbnHistory = nullptr;
     QToolButton* m_tbnView = nullptr;
     QAction* m_tbnViewAction = nullptr;
+    QAction* m_miViewSwitch = nullptr;
+    QMenu* m_miStateMenu = nullptr;
     QAction* m_pmList = nullptr;
     QAction* m_pmThumb = nullptr;
     QAction* m_tbnBooks = nullptr;
@@ -228,6 +234,9 @@ private:
     bool m_reading = false;
     bool m_destroying = false;
     int m_storedLeftWidth = 0;
+    // The bottom panel's height: stored, or as the user last dragged it (then kept as it is).
+    int m_bottomHeight = 0;
+    bool m_bottomDragged = false;
     TfrmReaderProgress* m_progress = nullptr;
 };
 

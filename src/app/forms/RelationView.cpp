@@ -1,5 +1,7 @@
 #include "forms/RelationView.h"
 
+#include "thumbs/ThumbViews.h"
+
 #include "base/SettingsStore.h"
 #include "framework/FormControl.h"
 #include "framework/Messages.h"
@@ -346,25 +348,24 @@ TfrmRelationView::TfrmRelationView(QWidget* parent)
         pageLayout->setContentsMargins(2, 2, 2, 2);
         m_stacks[tab] = new QStackedWidget(page);
         m_stacks[tab]->addWidget(createListPage(tab));
-        m_thumbs[tab] = new QListView(m_stacks[tab]);
-        m_thumbs[tab]->setObjectName(tab == tbsDrawing ? QStringLiteral("frmDrawingThumbView")
-                                                       : QStringLiteral("frmPhotoThumbView"));
-        m_thumbs[tab]->setViewMode(QListView::IconMode);
-        m_thumbs[tab]->setIconSize(QSize(kThumbWidth, kThumbHeight));
-        m_thumbs[tab]->setGridSize(QSize(kThumbWidth + 16, kThumbHeight + 40));
-        m_thumbs[tab]->setResizeMode(QListView::Adjust);
-        m_thumbs[tab]->setMovement(QListView::Static);
-        m_thumbs[tab]->setWordWrap(true);
-        m_thumbs[tab]->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        m_thumbs[tab]->setContextMenuPolicy(Qt::ActionsContextMenu);
-        m_thumbs[tab]->addAction(m_pmOpen);
-        m_thumbs[tab]->addAction(m_pmJump);
-        m_thumbModels[tab] = new QStandardItemModel(m_thumbs[tab]);
-        m_thumbs[tab]->setModel(m_thumbModels[tab]);
-        connect(m_thumbs[tab], &QListView::doubleClicked, this, &TfrmRelationView::OpenSelected);
+        // The card grid of the thumbnail views; its pictures come from the picture service while it is
+        // shown, so nothing is decoded when the window opens (in list mode not at all).
+        m_thumbViews[tab] = new TfrmRelationThumbView(m_stacks[tab]);
+        m_thumbViews[tab]->setObjectName(tab == tbsDrawing ? QStringLiteral("frmDrawingThumbView")
+                                                           : QStringLiteral("frmPhotoThumbView"));
+        CreateForm(m_thumbViews[tab]);
+        m_thumbViews[tab]->stxt()->setText(QStringLiteral("関連付けされた書類がありません。"));
+        m_thumbViews[tab]->stxt()->adjustSize();
+        m_thumbViews[tab]->pmiOpen()->setVisible(false);
+        m_thumbViews[tab]->popupMenu()->addAction(m_pmOpen);
+        m_thumbViews[tab]->popupMenu()->addAction(m_pmJump);
+        m_thumbs[tab] = m_thumbViews[tab]->ListView();
+        connect(m_thumbViews[tab], &TfrmRelationThumbView::openWanted, this, &TfrmRelationView::OpenSelected);
         connect(m_thumbs[tab]->selectionModel(), &QItemSelectionModel::currentChanged, this,
                 &TfrmRelationView::updateCommands);
-        m_stacks[tab]->addWidget(m_thumbs[tab]);
+        connect(m_thumbs[tab]->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                &TfrmRelationView::updateCommands);
+        m_stacks[tab]->addWidget(m_thumbViews[tab]);
         pageLayout->addWidget(m_stacks[tab]);
         m_tabs->addTab(page, tab == tbsDrawing ? QStringLiteral("関連図面") : QStringLiteral("関連写真"));
     }
@@ -536,38 +537,13 @@ void TfrmRelationView::showEmptyText(Tab tab) {
 }
 
 void TfrmRelationView::fillThumbnails(Tab tab) {
-    QStandardItemModel* model = m_thumbModels[tab];
-    model->clear();
-    if (!m_document || !HasInspectData())
+    if (!m_document || !HasInspectData()) {
+        m_thumbViews[tab]->Clear();
         return;
+    }
     TRelationList relations;
     MakeRelations(*m_document, m_controllers[tab]->RelationType(), relations);
-    TThumbNailManager& cache = InspectData().ThumbNailManager();
-    for (TEdlDocument* document : relations) {
-        auto* item = new QStandardItem;
-        item->setData(QVariant::fromValue(static_cast<void*>(document)), Qt::UserRole);
-        item->setEditable(false);
-        QImage picture;
-        if (document->IsInvalid()) {
-            item->setText(invalidCaption());
-        } else {
-            TEdlFile* file = firstFile(document);
-            item->setText(qs(file ? (file->JPNName.empty() ? file->Name : file->JPNName) : document->Name));
-            if (file && file->DeliveredFile) {
-                const TDeliveredFile& delivered = *file->DeliveredFile;
-                if (const Bitmap* bitmap = cache.GetThumbnail(delivered.Path, delivered.MediaNo, kThumbHeight,
-                                                              kThumbWidth, delivered.Found))
-                    picture = toImage(*bitmap);
-            }
-        }
-        if (picture.isNull()) {
-            picture = QImage(kThumbWidth, kThumbHeight, QImage::Format_RGB888);
-            picture.fill(Qt::white);
-        }
-        item->setIcon(QIcon(QPixmap::fromImage(picture)));
-        item->setToolTip(item->text());
-        model->appendRow(item);
-    }
+    m_thumbViews[tab]->Fill(std::vector<TCustomEntity*>(relations.begin(), relations.end()));
 }
 
 TfrmRelationView::Tab TfrmRelationView::activeTab() const {
@@ -588,8 +564,7 @@ TEdlDocument* TfrmRelationView::SelectedDocument() const {
     if (row < 0)
         return nullptr;
     if (tab != tbsMeet && !m_listMode)
-        return static_cast<TEdlDocument*>(
-            m_thumbModels[tab]->item(row)->data(Qt::UserRole).value<void*>());
+        return asDocument(m_thumbViews[tab]->model()->card(row).entity);
     const TRelationItem* item = m_models[tab]->item(row);
     return item ? item->Document : nullptr;
 }
@@ -640,7 +615,7 @@ void TfrmRelationView::SetListMode(bool list) {
     m_miThumb->setChecked(!list);
     for (Tab tab : {tbsDrawing, tbsPhoto}) {
         QAbstractItemView* shown = list ? static_cast<QAbstractItemView*>(m_lists[tab]) : m_thumbs[tab];
-        m_stacks[tab]->setCurrentWidget(list ? static_cast<QWidget*>(m_lists[tab]) : m_thumbs[tab]);
+        m_stacks[tab]->setCurrentWidget(list ? static_cast<QWidget*>(m_lists[tab]) : m_thumbViews[tab]);
         if (rows[tab] >= 0 && rows[tab] < shown->model()->rowCount())
             shown->setCurrentIndex(shown->model()->index(rows[tab], 0));
         if (tab == activeTab())
@@ -687,7 +662,9 @@ void TfrmRelationView::stateChanged(TModelObject* object) {
         m_models[tbsMeet]->updateState(*file);
     } else if (folder->Name == "DRAWINGS" || folder->Name == "DRAWINGF") {
         m_models[tbsDrawing]->updateState(*file);
-        m_thumbs[tbsDrawing]->viewport()->update();
+        m_thumbViews[tbsDrawing]->model()->stateChanged(file);
+    } else if (folder->Name == "PHOTO") {
+        m_thumbViews[tbsPhoto]->model()->stateChanged(file); // the cards' state strips
     }
 }
 

@@ -16,9 +16,8 @@
 
 class QAction;
 class QLabel;
-class QListView;
+class QAbstractItemView;
 class QStackedWidget;
-class QStandardItemModel;
 class QTabWidget;
 class QToolButton;
 class QTreeView;
@@ -26,6 +25,7 @@ class QTreeView;
 namespace veritan {
 
 class TExtRegistry;
+class TfrmRelationThumbView;
 class TFormControl;
 class TModelChangeEventHandler;
 
@@ -164,7 +164,9 @@ public:
     QTabWidget* tabs() const { return m_tabs; }
     QTreeView* list(Tab tab) const { return m_lists[tab]; }
     TRelationListModel* model(Tab tab) const { return m_models[tab]; }
-    QListView* thumbnails(Tab tab) const { return tab == tbsMeet ? nullptr : m_thumbs[tab]; }
+    // The card grid of the drawing and photo tabs (null for the meeting tab).
+    QAbstractItemView* thumbnails(Tab tab) const { return tab == tbsMeet ? nullptr : m_thumbs[tab]; }
+    TfrmRelationThumbView* thumbnailView(Tab tab) const { return tab == tbsMeet ? nullptr : m_thumbViews[tab]; }
     QLabel* emptyText(Tab tab) const { return m_empty[tab]; }
     QLabel* targetLabel() const { return m_target; }
     QAction* openAction() const { return m_miOpen; }
@@ -203,8 +205,8 @@ private:
     TRelationListModel* m_models[3] = {};
     QLabel* m_empty[3] = {};
     QStackedWidget* m_stacks[3] = {};
-    QListView* m_thumbs[3] = {};
-    QStandardItemModel* m_thumbModels[3] = {};
+    TfrmRelationThumbView* m_thumbViews[3] = {};
+    QAbstractItemView* m_thumbs[3] = {}; // the grids of m_thumbViews
     std::unique_ptr<TCustomRelationListViewController> m_controllers[3];
     std::unique_ptr<TModelChangeEventHandler> m_stateHandler;
     QAction* m_miOpen = nullptr;

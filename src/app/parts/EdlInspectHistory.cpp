@@ -66,6 +66,8 @@ TfrmEdlInspectHistoryView::TfrmEdlInspectHistoryView(QWidget* parent)
     setObjectName(QStringLiteral("frmEdlInspectHistoryView"));
     setCaption(QStringLiteral("検査履歴"));
     resize(721, 264);
+    // The main window opens its bottom panel at this height.
+    setProperty("designHeight", 264);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);

@@ -9,6 +9,7 @@
 #include "model/ChangeEvents.h"
 #include "standards/FolderProperty.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QFrame>
@@ -147,6 +148,26 @@ TfrmEdlInspectStateView::TfrmEdlInspectStateView(QWidget* parent) : TForm(parent
     connect(m_group, &QButtonGroup::idClicked, this, [this](int) { radioClicked(); });
     connect(m_edit, &QLineEdit::textEdited, this, &TfrmEdlInspectStateView::commentEdited);
     connect(m_edit, &QLineEdit::returnPressed, this, [] { TFocusEventHandler::instance().callTarget(); });
+
+    // The three states from the keyboard, on the item shown here; the main window lists them in its menu.
+    const char* names[3] = {"miSetInspected", "miSetFinding", "miSetNotInspected"};
+    const char* texts[3] = {"「検査済」にする(&1)", "「指摘あり」にする(&2)", "「－」にする(&0)"};
+    const QKeySequence keys[3] = {QKeySequence(Qt::CTRL | Qt::Key_1), QKeySequence(Qt::CTRL | Qt::Key_2),
+                                  QKeySequence(Qt::CTRL | Qt::Key_0)};
+    for (int i = 0; i < 3; ++i) {
+        m_stateActions[i] = new QAction(QString::fromUtf8(texts[i]), this);
+        m_stateActions[i]->setObjectName(QLatin1String(names[i]));
+        m_stateActions[i]->setShortcut(keys[i]);
+        m_stateActions[i]->setEnabled(false);
+        connect(m_stateActions[i], &QAction::triggered, this, [this, i] {
+            // Only on the item the pane shows; a hidden pane follows no selection.
+            if (!m_target || !isVisible() || !m_radios[i]->isEnabled())
+                return;
+            m_radios[i]->setChecked(true);
+            radioClicked();
+        });
+        addAction(m_stateActions[i]);
+    }
 }
 
 TfrmEdlInspectStateView::~TfrmEdlInspectStateView() {
@@ -254,6 +275,8 @@ void TfrmEdlInspectStateView::loadTarget(TCustomEntity* target) {
     for (QWidget* w : {static_cast<QWidget*>(m_bevel), static_cast<QWidget*>(m_img), static_cast<QWidget*>(m_rgr),
                        static_cast<QWidget*>(m_lbl), static_cast<QWidget*>(m_edit)})
         w->setEnabled(enabled);
+    for (QAction* a : m_stateActions)
+        a->setEnabled(enabled);
 }
 
 int TfrmEdlInspectStateView::checkedItem() const {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+class QAction;
 class QButtonGroup;
 class QFrame;
 class QGroupBox;
@@ -68,6 +69,7 @@ private:
     QRadioButton* m_radios[3] = {};
     QLabel* m_lbl = nullptr;
     QLineEdit* m_edit = nullptr;
+    QAction* m_stateActions[3] = {};
 
     TCustomEntity* m_target = nullptr;
     bool m_loading = false;

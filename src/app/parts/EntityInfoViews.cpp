@@ -219,6 +219,13 @@ TfrmEdlFileInfoView::TfrmEdlFileInfoView(QWidget* parent) : TfrmEdlEntityInfoVie
     row->addWidget(m_picture);
     row->addWidget(VerticalGrid(), 1);
     layout->insertLayout(std::max(0, gridIndex), row, 1);
+    m_service = &TPictureService::instance();
+    connect(m_service, &TPictureService::picturesArrived, this, &TfrmEdlFileInfoView::picturesArrived);
+}
+
+TfrmEdlFileInfoView::~TfrmEdlFileInfoView() {
+    if (m_service)
+        m_service->forget(this);
 }
 
 bool TfrmEdlFileInfoView::entitySelected(TCustomEntity* entity) {
@@ -227,23 +234,53 @@ bool TfrmEdlFileInfoView::entitySelected(TCustomEntity* entity) {
     const TEdlFile* file = asFile(entity);
     const TDeliveredFile* delivered = file ? file->DeliveredFile.get() : nullptr;
     if (!delivered || delivered->Path.empty() || !canPicture(delivered->Path)) {
-        m_picture->clear();
-        m_picture->hide();
+        m_picturePath.clear();
+        if (m_service)
+            m_service->forget(this);
+        showPicture({});
         return true;
     }
     // The card's size, so the thumbnail views and this view share one cached picture per file.
-    const Bitmap* picture = InspectData().ThumbNailManager().GetThumbnail(
-        delivered->Path, delivered->MediaNo, kCardHeight, kCardWidth, delivered->Found);
-    if (picture && !picture->empty()) {
-        const QImage image(picture->data(), picture->width(), picture->height(),
-                           static_cast<qsizetype>(picture->stride()), QImage::Format_RGB888);
-        m_picture->setPixmap(QPixmap::fromImage(image.copy()));
-        m_picture->show();
-    } else {
+    m_picturePath = QString::fromStdString(delivered->Path);
+    m_pictureMedia = delivered->MediaNo;
+    const QImage cached = m_service ? m_service->cached(m_picturePath) : QImage();
+    showPicture(cached);
+    if (cached.isNull() && m_service)
+        m_service->want(this, {{delivered->Path, delivered->Found, QSize(kCardWidth, kCardHeight)}});
+    return true;
+}
+
+void TfrmEdlFileInfoView::picturesArrived(const QList<TPictureResult>& results) {
+    if (m_picturePath.isEmpty())
+        return;
+    for (const TPictureResult& result : results) {
+        if (result.path != m_picturePath || result.size != QSize(kCardWidth, kCardHeight))
+            continue;
+        if (result.outcome == TPictureOutcome::Picture) {
+            showPicture(m_service->cached(m_picturePath));
+        } else if (result.outcome == TPictureOutcome::Missing && HasInspectData()) {
+            // Not on the inserted medium: the placeholder of its disc.
+            const Bitmap* placeholder =
+                InspectData().ThumbNailManager().Placeholder(m_pictureMedia, kCardHeight, kCardWidth);
+            showPicture(placeholder ? QImage(placeholder->data(), placeholder->width(), placeholder->height(),
+                                             static_cast<qsizetype>(placeholder->stride()), QImage::Format_RGB888)
+                                          .copy()
+                                    : QImage());
+        } else {
+            showPicture({});
+        }
+        m_service->forget(this);
+    }
+}
+
+void TfrmEdlFileInfoView::showPicture(const QImage& picture) {
+    if (picture.isNull()) {
         m_picture->clear();
         m_picture->hide();
+        return;
     }
-    return true;
+    m_picture->setPixmap(QPixmap::fromImage(picture));
+    m_picture->show();
 }
 
 void TfrmEdlFileInfoView::formCreate() {

@@ -3,8 +3,10 @@
 // management information, the construction information view with its header, and the static view of a
 // folder without contents of its own.
 
+#include "pictures/PictureService.h"
 #include "parts/InfoViewOrg.h"
 
+#include <QPointer>
 #include <string>
 #include <vector>
 
@@ -84,14 +86,22 @@ class TfrmEdlFileInfoView : public TfrmEdlEntityInfoView {
     Q_OBJECT
 public:
     explicit TfrmEdlFileInfoView(QWidget* parent = nullptr);
+    ~TfrmEdlFileInfoView() override;
     void formCreate() override;
     QString EmptyMessage() const override { return QStringLiteral("ファイルを選択してください"); }
     bool entitySelected(TCustomEntity* entity) override;
-    // The picture beside the grid; hidden for a file that cannot be pictured.
+    // The picture beside the grid; hidden for a file that cannot be pictured, empty until the picture
+    // service delivered it (nothing is decoded on the GUI thread).
     QLabel* imgPicture() const { return m_picture; }
 
 private:
+    void showPicture(const QImage& picture);
+    void picturesArrived(const QList<TPictureResult>& results);
+
     QLabel* m_picture = nullptr;
+    QPointer<TPictureService> m_service;
+    QString m_picturePath; // the file whose picture is awaited or shown
+    int m_pictureMedia = -1;
 };
 
 // The management information of the selected boring or test folder.

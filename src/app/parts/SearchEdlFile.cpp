@@ -9,6 +9,7 @@
 #include "inspection/InspectData.h"
 #include "model/ChangeEvents.h"
 #include "model/EntityTree.h"
+#include "thumbs/WaitAnimation.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -128,6 +129,14 @@ void TMovComboAddHist::focusOutEvent(QFocusEvent* event) {
 bool TMovComboAddHist::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lineEdit() && event->type() == QEvent::FocusIn)
         setEditing(true);
+    // Taken here: the box would otherwise hand the same key to its line edit a second time.
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Q_EMIT enterPressed();
+            return true;
+        }
+    }
     return QComboBox::eventFilter(watched, event);
 }
 
@@ -196,6 +205,8 @@ TfrmSearchEdlFile::TfrmSearchEdlFile(QWidget* parent) : TForm(parent), m_exRg(Cr
     setObjectName(QStringLiteral("frmSearchEdlFile"));
     setCaption(QStringLiteral("オリジナルファイル検索"));
     resize(868, 304);
+    // The main window opens its bottom panel at this height.
+    setProperty("designHeight", 304);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -225,8 +236,8 @@ TfrmSearchEdlFile::TfrmSearchEdlFile(QWidget* parent) : TForm(parent), m_exRg(Cr
 
     auto* options = new QWidget(left);
     auto* grid = new QVBoxLayout(options);
-    grid->setContentsMargins(8, 6, 8, 6);
-    grid->setSpacing(3);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setSpacing(2);
     auto* lblInfo = new QLabel(QStringLiteral("検索する管理情報"), options);
     lblInfo->setObjectName(QStringLiteral("lblInfo"));
     m_cbxSearchInfo = new TMovComboAddHist(options);
@@ -239,23 +250,14 @@ TfrmSearchEdlFile::TfrmSearchEdlFile(QWidget* parent) : TForm(parent), m_exRg(Cr
     lblFile->setBuddy(m_cbxSearchFileName);
     grid->addWidget(lblInfo);
     grid->addWidget(m_cbxSearchInfo);
-    grid->addSpacing(4);
     grid->addWidget(lblFile);
     grid->addWidget(m_cbxSearchFileName);
-    grid->addSpacing(6);
-
-    auto* row = new QHBoxLayout;
-    m_chkMatchCase = new QCheckBox(QStringLiteral("大文字小文字を区別する"), options);
-    m_chkMatchCase->setObjectName(QStringLiteral("chkMatchCase"));
-    row->addWidget(m_chkMatchCase);
-    row->addStretch();
-    grid->addLayout(row);
 
     m_gbxSearchScope = new QGroupBox(QStringLiteral(" 検索範囲 "), options);
     m_gbxSearchScope->setObjectName(QStringLiteral("gbxSearchScope"));
     auto* scopeLayout = new QVBoxLayout(m_gbxSearchScope);
-    scopeLayout->setContentsMargins(8, 2, 8, 4);
-    scopeLayout->setSpacing(2);
+    scopeLayout->setContentsMargins(8, 0, 8, 2);
+    scopeLayout->setSpacing(0);
     m_rbtSelectedFolder = new QRadioButton(QStringLiteral("選択されたフォルダ内"), m_gbxSearchScope);
     m_rbtSelectedFolder->setObjectName(QStringLiteral("rbtSelectedFolder"));
     m_rbtAllFiles = new QRadioButton(QStringLiteral("全てのファイル"), m_gbxSearchScope);
@@ -264,15 +266,21 @@ TfrmSearchEdlFile::TfrmSearchEdlFile(QWidget* parent) : TForm(parent), m_exRg(Cr
     scopeLayout->addWidget(m_rbtSelectedFolder);
     scopeLayout->addWidget(m_rbtAllFiles);
     grid->addWidget(m_gbxSearchScope);
-    grid->addStretch();
 
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->addStretch();
+    // The case option and the button share the last row, so that the whole column fits the bottom
+    // panel of a window at its usual size.
+    auto* row = new QHBoxLayout;
+    row->setSpacing(4);
+    m_chkMatchCase = new QCheckBox(QStringLiteral("大文字小文字を区別する"), options);
+    m_chkMatchCase->setObjectName(QStringLiteral("chkMatchCase"));
+    row->addWidget(m_chkMatchCase);
+    row->addStretch();
     m_btnSearchStart = new QPushButton(QStringLiteral("検索実行"), options);
     m_btnSearchStart->setObjectName(QStringLiteral("btnSearchStart"));
-    m_btnSearchStart->setMinimumWidth(90);
-    buttonRow->addWidget(m_btnSearchStart);
-    grid->addLayout(buttonRow);
+    m_btnSearchStart->setMinimumWidth(76);
+    row->addWidget(m_btnSearchStart);
+    grid->addLayout(row);
+    grid->addStretch();
     // A low bottom panel scrolls the options instead of squeezing them over each other.
     auto* scroll = new QScrollArea(left);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -321,6 +329,12 @@ TfrmSearchEdlFile::TfrmSearchEdlFile(QWidget* parent) : TForm(parent), m_exRg(Cr
     connect(m_btnSearchStart, &QPushButton::clicked, this, &TfrmSearchEdlFile::RunSearch);
     connect(m_cbxSearchInfo, &QComboBox::editTextChanged, this, &TfrmSearchEdlFile::updateSearchButton);
     connect(m_cbxSearchFileName, &QComboBox::editTextChanged, this, &TfrmSearchEdlFile::updateSearchButton);
+    // Enter in either box searches, as the button would.
+    for (TMovComboAddHist* box : {m_cbxSearchInfo, m_cbxSearchFileName})
+        connect(box, &TMovComboAddHist::enterPressed, this, [this] {
+            if (m_btnSearchStart->isEnabled())
+                RunSearch();
+        });
     connect(m_lvwSearchRes, &QTreeView::doubleClicked, this,
             [this](const QModelIndex& index) { JumpToRow(index.row()); });
     connect(m_lvwSearchRes->header(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
@@ -437,7 +451,7 @@ void TfrmSearchEdlFile::RunSearch() {
     // The texts count as entered even when the button is pressed with the keyboard focus still in a box.
     m_cbxSearchInfo->AddCurrentText();
     m_cbxSearchFileName->AddCurrentText();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ShowWait(QStringLiteral("検索中..."));
     TSearchRequest request;
     request.MatchCase = m_chkMatchCase->isChecked();
     request.FileName = m_cbxSearchFileName->currentText().toStdString();
@@ -455,7 +469,7 @@ void TfrmSearchEdlFile::RunSearch() {
     m_model->setHits(std::move(hits));
     m_searched = true;
     updateExplain();
-    QApplication::restoreOverrideCursor();
+    HideWait();
 }
 
 void TfrmSearchEdlFile::JumpToRow(int row) {

@@ -37,6 +37,10 @@ public:
     void AddCurrentText();
     const TSearchHistory& history() const { return m_history; }
 
+Q_SIGNALS:
+    // Enter (or Return) was pressed in the box, once per key press.
+    void enterPressed();
+
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

@@ -121,24 +121,19 @@ TThumbCard makeCard(TCustomEntity* entity) {
 
 // ---- the cards -----------------------------------------------------------------------------------
 
-TThumbCardModel::TThumbCardModel(TThumbnailLoader& loader, QObject* parent)
-    : QAbstractListModel(parent), m_loader(loader) {
+TThumbCardModel::TThumbCardModel(TPictureService& service, QObject* parent)
+    : QAbstractListModel(parent), m_service(service) {
     AddEntityFreedListener(this);
-    connect(&loader, &TThumbnailLoader::pictureStored, this,
-            [this](const QString& path) { pictureArrived(path, TThumbCard::Picture); });
-    connect(&loader, &TThumbnailLoader::pictureMissing, this,
-            [this](const QString& path) { pictureArrived(path, TThumbCard::Missing); });
-    connect(&loader, &TThumbnailLoader::pictureFailed, this,
-            [this](const QString& path) { pictureArrived(path, TThumbCard::FileIcon); });
+    connect(&service, &TPictureService::picturesArrived, this, &TThumbCardModel::picturesArrived);
 }
 
 TThumbCardModel::~TThumbCardModel() {
     RemoveEntityFreedListener(this);
-    m_loader.forget(this);
+    m_service.forget(this);
 }
 
 void TThumbCardModel::setCards(std::vector<TThumbCard> cards) {
-    m_loader.forget(this);
+    m_service.forget(this);
     beginResetModel();
     m_cards = std::move(cards);
     m_rowsOfPath.clear();
@@ -179,25 +174,27 @@ QVariant TThumbCardModel::data(const QModelIndex& index, int role) const {
 
 QImage TThumbCardModel::picture(int row) const {
     auto& c = const_cast<TThumbCard&>(card(row));
-    TThumbNailManager* cache = manager();
     switch (c.kind) {
     case TThumbCard::Pending:
     case TThumbCard::Requested:
     case TThumbCard::Picture:
-        // Another view may have made it meanwhile: the cache is shared.
-        if (const Bitmap* cached = cache ? cache->Cached(c.path) : nullptr) {
+        // Another view may have asked for it meanwhile: the service's cache is shared.
+        if (QImage cached = m_service.cached(c.path); !cached.isNull()) {
             c.kind = TThumbCard::Picture;
-            return wrap(cached);
+            return cached;
         }
         if (c.kind == TThumbCard::Picture)
-            c.kind = TThumbCard::Pending; // the deliverable was read again
+            c.kind = TThumbCard::Pending; // left the cache, or the deliverable was read again
         return {};
-    case TThumbCard::Missing:
-        if (!cache)
+    case TThumbCard::Missing: {
+        // The picture made while the file was there, else the placeholder of its medium.
+        if (QImage cached = m_service.cached(c.path); !cached.isNull())
+            return cached;
+        if (!HasInspectData())
             return {};
-        if (const Bitmap* cached = cache->Cached(c.path))
-            return wrap(cached);
-        return wrap(cache->Placeholder(c.mediaNo, TThumbnailLoader::kHeight, TThumbnailLoader::kWidth));
+        return wrap(InspectData().ThumbNailManager().Placeholder(c.mediaNo, TPictureService::kCardHeight,
+                                                                 TPictureService::kCardWidth));
+    }
     case TThumbCard::FileIcon:
         return fileIconPicture(c.path);
     case TThumbCard::Paper:
@@ -207,20 +204,17 @@ QImage TThumbCardModel::picture(int row) const {
 }
 
 void TThumbCardModel::requestPictures(int first, int last, int before, int after) {
-    std::vector<TThumbJob> jobs;
-    TThumbNailManager* cache = manager();
+    std::vector<TPictureRequest> requests;
     const auto add = [&](int row) {
         if (row < 0 || row >= count())
             return;
         TThumbCard& c = m_cards[static_cast<std::size_t>(row)];
+        if (c.kind == TThumbCard::Picture && m_service.cached(c.path).isNull())
+            c.kind = TThumbCard::Pending; // left the cache: asked for again
         if (c.kind != TThumbCard::Pending && c.kind != TThumbCard::Requested)
             return;
-        if (cache && cache->Cached(c.path)) {
-            c.kind = TThumbCard::Picture;
-            return;
-        }
         c.kind = TThumbCard::Requested;
-        jobs.push_back({c.path, c.mediaNo, c.found});
+        requests.push_back({c.path, c.found, QSize(TPictureService::kCardWidth, TPictureService::kCardHeight)});
     };
     if (first >= 0) {
         for (int i = first; i <= last; ++i)
@@ -231,20 +225,31 @@ void TThumbCardModel::requestPictures(int first, int last, int before, int after
             add(i);
     }
     // Cards asked for earlier but now far away go back to waiting: their decode is dropped.
-    m_loader.want(this, std::move(jobs), cache);
+    m_service.want(this, std::move(requests));
 }
 
-void TThumbCardModel::pictureArrived(const QString& path, TThumbCard::Kind kind) {
-    const auto it = m_rowsOfPath.constFind(path);
-    if (it == m_rowsOfPath.constEnd())
-        return;
-    for (int row : *it) {
-        TThumbCard& c = m_cards[static_cast<std::size_t>(row)];
-        if (c.kind == TThumbCard::Pending || c.kind == TThumbCard::Requested)
-            c.kind = kind;
-        const QModelIndex i = index(row);
-        Q_EMIT dataChanged(i, i, {CardPictureRole});
+void TThumbCardModel::picturesArrived(const QList<TPictureResult>& results) {
+    int top = -1, bottom = -1;
+    for (const TPictureResult& result : results) {
+        if (result.size != QSize(TPictureService::kCardWidth, TPictureService::kCardHeight))
+            continue;
+        const auto it = m_rowsOfPath.constFind(result.path);
+        if (it == m_rowsOfPath.constEnd())
+            continue;
+        const TThumbCard::Kind kind = result.outcome == TPictureOutcome::Picture   ? TThumbCard::Picture
+                                      : result.outcome == TPictureOutcome::Missing ? TThumbCard::Missing
+                                                                                   : TThumbCard::FileIcon;
+        for (int row : *it) {
+            TThumbCard& c = m_cards[static_cast<std::size_t>(row)];
+            if (c.kind == TThumbCard::Pending || c.kind == TThumbCard::Requested)
+                c.kind = kind;
+            top = top < 0 ? row : std::min(top, row);
+            bottom = std::max(bottom, row);
+        }
     }
+    // One notice for the whole batch: the grid repaints the cards in view once.
+    if (top >= 0)
+        Q_EMIT dataChanged(index(top), index(bottom), {CardPictureRole});
 }
 
 void TThumbCardModel::stateChanged(const TCustomEntity* entity) {
@@ -275,10 +280,10 @@ void TThumbCardModel::EntityFreed(TCustomEntity* entity) {
 
 // ---- documents and files -------------------------------------------------------------------------
 
-TfrmThumbView::TfrmThumbView(QWidget* parent, TThumbnailLoader* loader)
-    : TfrmThumbNailView(parent), m_loader(loader ? *loader : TThumbnailLoader::instance()) {
+TfrmThumbView::TfrmThumbView(QWidget* parent, TPictureService* service)
+    : TfrmThumbNailView(parent), m_service(service ? *service : TPictureService::instance()) {
     setObjectName(QStringLiteral("frmThumbView"));
-    m_model = new TThumbCardModel(m_loader, this);
+    m_model = new TThumbCardModel(m_service, this);
     ListView()->setModel(m_model);
 
     m_stxt = new QLabel(QStringLiteral("書類がありません。"), pnlListView());
@@ -290,8 +295,8 @@ TfrmThumbView::TfrmThumbView(QWidget* parent, TThumbnailLoader* loader)
 
     m_pmiOpen = popupMenu()->addAction(QStringLiteral("開く(&O)"));
     m_pmiOpen->setObjectName(QStringLiteral("pmiOpen"));
-    connect(m_pmiOpen, &QAction::triggered, this, [this] { OpenSelected(); });
-    connect(ListView(), &QAbstractItemView::activated, this, [this] { OpenSelected(); });
+    connect(m_pmiOpen, &QAction::triggered, this, [this] { openRequested(); });
+    connect(ListView(), &QAbstractItemView::activated, this, [this] { openRequested(); });
 
     connect(ListView(), &TThumbGridView::visibleRowsChanged, this, &TfrmThumbView::requestVisiblePictures);
     connect(ListView()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -315,20 +320,21 @@ TfrmThumbView::~TfrmThumbView() {
 }
 
 void TfrmThumbView::registerWithManager() {
-    TThumbNailManager* cache = m_loader.currentManager();
-    if (cache == m_registeredWith)
+    // Told apart by the deliverable's generation: a new cache may get the address of the freed one.
+    const std::uint64_t generation = HasInspectData() ? InspectData().Generation() : 0;
+    if (generation == m_registeredGeneration)
         return;
     unregisterFromManager();
-    if (cache)
-        cache->AddListener<&TfrmThumbView::pictureAboutToBeMade>(this);
-    m_registeredWith = cache;
+    if (generation != 0)
+        InspectData().ThumbNailManager().AddListener<&TfrmThumbView::pictureAboutToBeMade>(this);
+    m_registeredGeneration = generation;
 }
 
 void TfrmThumbView::unregisterFromManager() {
     // Only while that cache is still the open deliverable's: an older one is gone with its data.
-    if (m_registeredWith && m_registeredWith == m_loader.currentManager())
-        m_registeredWith->RemoveView(this);
-    m_registeredWith = nullptr;
+    if (m_registeredGeneration != 0 && HasInspectData() && InspectData().Generation() == m_registeredGeneration)
+        InspectData().ThumbNailManager().RemoveView(this);
+    m_registeredGeneration = 0;
 }
 
 void TfrmThumbView::pictureAboutToBeMade() {
@@ -356,7 +362,7 @@ void TfrmThumbView::Fill(const std::vector<TCustomEntity*>& entities) {
     cards.reserve(entities.size());
     for (TCustomEntity* entity : entities)
         if (entity && acceptsEntity(entity))
-            cards.push_back(makeCard(entity));
+            cards.push_back(cardOf(entity));
     m_model->setCards(std::move(cards));
     m_stxt->setVisible(m_model->count() == 0);
     if (m_stxt->isVisible())
@@ -375,7 +381,7 @@ void TfrmThumbView::Clear() {
 
 void TfrmThumbView::requestVisiblePictures() {
     if (!isVisible()) {
-        m_loader.forget(m_model);
+        m_service.forget(m_model);
         return;
     }
     const auto [first, last] = ListView()->visibleRows();
@@ -391,7 +397,7 @@ void TfrmThumbView::showEvent(QShowEvent* event) {
 
 void TfrmThumbView::hideEvent(QHideEvent* event) {
     TfrmThumbNailView::hideEvent(event);
-    m_loader.forget(m_model); // nothing is decoded for a view nobody sees
+    m_service.forget(m_model); // nothing is decoded for a view nobody sees
 }
 
 TCustomEntity* TfrmThumbView::selectedEntity() const {
@@ -495,8 +501,8 @@ private:
 
 } // namespace
 
-TfrmContentsThumbView::TfrmContentsThumbView(QWidget* parent, TThumbnailLoader* loader)
-    : TfrmThumbView(parent, loader) {
+TfrmContentsThumbView::TfrmContentsThumbView(QWidget* parent, TPictureService* service)
+    : TfrmThumbView(parent, service) {
     setObjectName(QStringLiteral("frmContentsThumbView"));
     m_separator = popupMenu()->addSeparator();
     const auto item = [this](const char* name, const QString& text, int tag, std::uint8_t state) {
@@ -688,8 +694,8 @@ void TfrmFilesThumbView::AfterOpen(TCustomEntity* entity) {
     markOpenedForViewing(entity, true, SystemSettings());
 }
 
-TfrmTestPicThumbView::TfrmTestPicThumbView(QWidget* parent, TThumbnailLoader* loader)
-    : TfrmFilesThumbView(parent, loader) {
+TfrmTestPicThumbView::TfrmTestPicThumbView(QWidget* parent, TPictureService* service)
+    : TfrmFilesThumbView(parent, service) {
     setObjectName(QStringLiteral("frmTestPicThumbView"));
     for (QAction* a : {m_separator, m_pmiSuitable, m_pmiUnSuitable, m_pmiNone})
         a->setVisible(false);
@@ -697,6 +703,19 @@ TfrmTestPicThumbView::TfrmTestPicThumbView(QWidget* parent, TThumbnailLoader* lo
 
 bool TfrmTestPicThumbView::acceptsEntity(const TCustomEntity* entity) const {
     return asFile(entity) && entity->Node && std::string_view(entity->Node.name()) == "試料供試体写真情報";
+}
+
+TfrmRelationThumbView::TfrmRelationThumbView(QWidget* parent, TPictureService* service)
+    : TfrmThumbView(parent, service) {
+    setObjectName(QStringLiteral("frmRelationThumbView"));
+}
+
+TThumbCard TfrmRelationThumbView::cardOf(TCustomEntity* entity) const {
+    TThumbCard card = makeCard(entity);
+    // Captioned by the related file's name, as the relation lists are.
+    if (const TEdlFile* file = asFile(card.file); file && !card.invalid)
+        card.caption = QString::fromStdString(file->JPNName.empty() ? file->Name : file->JPNName);
+    return card;
 }
 
 void TfrmDocThumbView::formCreate() {

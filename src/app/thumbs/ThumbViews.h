@@ -6,7 +6,7 @@
 #include "model/ChangeEvents.h"
 #include "model/EntityTree.h"
 #include "thumbs/ThumbNailView.h"
-#include "thumbs/ThumbnailLoader.h"
+#include "pictures/PictureService.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -42,12 +42,12 @@ struct TThumbCard {
 // The card of an entity (a document, a file or an invalid document reference).
 TThumbCard makeCard(TCustomEntity* entity);
 
-// The cards of a view. Pictures come from the cache of the open deliverable; the cards that still need
-// one are handed to the loader, those in view first.
+// The cards of a view. Pictures come from the picture service; the cards that still need one are asked
+// of it, those in view first.
 class TThumbCardModel : public QAbstractListModel, private TEntityFreedListener {
     Q_OBJECT
 public:
-    explicit TThumbCardModel(TThumbnailLoader& loader, QObject* parent = nullptr);
+    explicit TThumbCardModel(TPictureService& service, QObject* parent = nullptr);
     ~TThumbCardModel() override;
 
     void setCards(std::vector<TThumbCard> cards);
@@ -60,21 +60,20 @@ public:
 
     // The picture drawn on a card (none while it is still being decoded).
     QImage picture(int row) const;
-    // Asks the loader for the pictures of rows first..last, then of the rows after them up to `after`
+    // Asks the service for the pictures of rows first..last, then of the rows after them up to `after`
     // and before them down to `before`, in that order; drops every earlier request of this model.
     void requestPictures(int first, int last, int before, int after);
     // The card of a file shows its file's current state.
     void stateChanged(const TCustomEntity* entity);
     // Rows whose entity or file is this one.
     QList<int> rowsOf(const TCustomEntity* entity) const { return m_rowsOfEntity.value(entity); }
-    TThumbnailLoader& loader() const { return m_loader; }
+    TPictureService& service() const { return m_service; }
 
 private:
     void EntityFreed(TCustomEntity* entity) override;
-    void pictureArrived(const QString& path, TThumbCard::Kind kind);
-    TThumbNailManager* manager() const { return m_loader.currentManager(); }
+    void picturesArrived(const QList<TPictureResult>& results);
 
-    TThumbnailLoader& m_loader;
+    TPictureService& m_service;
     std::vector<TThumbCard> m_cards;
     QHash<QString, QList<int>> m_rowsOfPath;
     QHash<const TCustomEntity*, QList<int>> m_rowsOfEntity;
@@ -84,7 +83,7 @@ private:
 class TfrmThumbView : public TfrmThumbNailView {
     Q_OBJECT
 public:
-    explicit TfrmThumbView(QWidget* parent = nullptr, TThumbnailLoader* loader = nullptr);
+    explicit TfrmThumbView(QWidget* parent = nullptr, TPictureService* service = nullptr);
     ~TfrmThumbView() override;
 
     // Rebuilds the cards for a list of entities (documents and files get a card, in order).
@@ -95,6 +94,8 @@ public:
     QImage GetThumbnail(int row) const { return m_model->picture(row); }
     // Opens the file of the selected card with its associated program; false when nothing was opened.
     bool OpenSelected();
+    // What a double click or the popup's "開く" does: OpenSelected() unless a host opens instead.
+    virtual void openRequested() { OpenSelected(); }
     // Puts the keyboard focus into the grid when its panel is visible.
     virtual void FocusList();
 
@@ -121,6 +122,8 @@ Q_SIGNALS:
 protected:
     // Whether an entity of the list gets a card.
     virtual bool acceptsEntity(const TCustomEntity* entity) const;
+    // The card of an accepted entity.
+    virtual TThumbCard cardOf(TCustomEntity* entity) const { return makeCard(entity); }
     // After the selection of a card changed (not while the view changes it itself).
     virtual void itemSelected(int row, bool selected);
     // After a file was opened.
@@ -137,12 +140,12 @@ private:
     void registerWithManager();
     void unregisterFromManager();
 
-    TThumbnailLoader& m_loader;
+    TPictureService& m_service;
     TThumbCardModel* m_model = nullptr;
     QLabel* m_stxt = nullptr;
     QAction* m_pmiOpen = nullptr;
     TEdlFolder* m_folder = nullptr;
-    TThumbNailManager* m_registeredWith = nullptr;
+    std::uint64_t m_registeredGeneration = 0; // the deliverable whose cache tells this view
     bool m_repaintPending = false;
     int m_prefetchAfter = 2;
     int m_prefetchBefore = 1;
@@ -156,7 +159,7 @@ public:
     // Selects an entity in the host list (null: deselects).
     using HostSelect = std::function<void(TCustomEntity*)>;
 
-    explicit TfrmContentsThumbView(QWidget* parent = nullptr, TThumbnailLoader* loader = nullptr);
+    explicit TfrmContentsThumbView(QWidget* parent = nullptr, TPictureService* service = nullptr);
     ~TfrmContentsThumbView() override;
 
     void formCreate() override;
@@ -228,12 +231,31 @@ protected:
 class TfrmTestPicThumbView : public TfrmFilesThumbView {
     Q_OBJECT
 public:
-    explicit TfrmTestPicThumbView(QWidget* parent = nullptr, TThumbnailLoader* loader = nullptr);
+    explicit TfrmTestPicThumbView(QWidget* parent = nullptr, TPictureService* service = nullptr);
     void FocusList() override {}
 
 protected:
     bool acceptsEntity(const TCustomEntity* entity) const override;
     void AfterOpen(TCustomEntity*) override {}
+};
+
+// The related documents of the relation window: a card per document (its first file's picture, state
+// strip and caption); opening and the popup's items are the window's.
+class TfrmRelationThumbView : public TfrmThumbView {
+    Q_OBJECT
+public:
+    explicit TfrmRelationThumbView(QWidget* parent = nullptr, TPictureService* service = nullptr);
+    void openRequested() override { Q_EMIT openWanted(); }
+    // The related document of the selected card (an invalid reference included), or null.
+    TEdlDocument* selectedDocument() const { return asDocument(selectedEntity()); }
+
+Q_SIGNALS:
+    // A double click or Enter on a card.
+    void openWanted();
+
+protected:
+    bool acceptsEntity(const TCustomEntity* entity) const override { return asDocument(entity) != nullptr; }
+    TThumbCard cardOf(TCustomEntity* entity) const override;
 };
 
 // Documents of a folder or binder; also follows jumps to documents.

@@ -7,6 +7,7 @@
 #include "model/ChangeEvents.h"
 #include "parts/ContentsViews.h"
 #include "parts/EntityInfoViews.h"
+#include "views/PreviewHost.h"
 #include "standards/DataInfo.h"
 
 #include <QApplication>
@@ -161,9 +162,15 @@ void TfrmDrawingView::CreateParts() {
     m_splV->setInitialB(ExRg().ReadInteger("PANEL_RIGHT_WIDTH", 300));
     m_contents = EmbedPartForm<TfrmEdlDocumentContentsView>(left);
     m_info = EmbedPartForm<TfrmEdlDocumentInfoView>(right);
+    TPreviewHost::Attach(this, [this] {
+        if (m_contents)
+            m_contents->OpenSelected();
+    });
 }
 
 void TfrmDrawingView::ReleaseParts() {
+    if (TPreviewHost* preview = TPreviewHost::Of(this))
+        preview->Save();
     if (m_splV)
         ExRg().WriteInteger("PANEL_RIGHT_WIDTH", m_splV->bSize());
     ReleasePartForm(m_contents);
@@ -195,9 +202,15 @@ TfrmFilesView::TfrmFilesView(QWidget* parent) : TfrmViewBase(parent) {
 
 void TfrmFilesView::CreateParts() {
     m_contents = EmbedPartForm<TfrmEdlFilesContentsView>(pnlBase());
+    TPreviewHost::Attach(this, [this] {
+        if (m_contents)
+            m_contents->OpenSelected();
+    });
 }
 
 void TfrmFilesView::ReleaseParts() {
+    if (TPreviewHost* preview = TPreviewHost::Of(this))
+        preview->Save();
     ReleasePartForm(m_contents);
     m_contents = nullptr;
 }
@@ -251,9 +264,15 @@ void TfrmDocumentView::CreateParts() {
     m_docInfo = EmbedPartForm<TfrmEdlDocumentInfoView>(docInfo);
     m_fileContents = EmbedPartForm<TfrmEdlFileContentsView>(fileContents);
     m_fileInfo = EmbedPartForm<TfrmEdlFileInfoView>(fileInfo);
+    TPreviewHost::Attach(this, [this] {
+        if (m_fileContents)
+            m_fileContents->OpenSelected();
+    });
 }
 
 void TfrmDocumentView::ReleaseParts() {
+    if (TPreviewHost* preview = TPreviewHost::Of(this))
+        preview->Save();
     if (m_splV) {
         ExRg().WriteInteger("PANEL_RIGHT_WIDTH", m_splV->bSize());
         ExRg().WriteInteger("PANEL_BOTTOM_HEIGHT", m_splH1->bSize());

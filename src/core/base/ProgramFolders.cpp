@@ -190,15 +190,34 @@ fs::path platformWorkRoot() {
 
 } // namespace
 
+// Where an installation keeps the program data, relative to the folder of its executables
+// (bin/ -> share/veritan); the build sets it from the install layout it was configured with.
+#ifndef VERITAN_INSTALLED_DATA_FROM_BIN
+#define VERITAN_INSTALLED_DATA_FROM_BIN "../share/veritan"
+#endif
+
+fs::path ProgramFolderBeside(const fs::path& binFolder) {
+    const fs::path beside = binFolder / "Veritan";
+    std::error_code ec;
+    if (fs::is_directory(beside, ec))
+        return beside;
+    const fs::path installed = (binFolder / VERITAN_INSTALLED_DATA_FROM_BIN).lexically_normal();
+    if (fs::is_directory(installed, ec))
+        return installed;
+    return beside;
+}
+
 fs::path ProgramFolder() {
+    fs::path overridden;
     {
         std::lock_guard lock(g_mutex);
-        if (!g_executableFolderOverride.empty())
-            return g_executableFolderOverride / "Veritan";
+        overridden = g_executableFolderOverride;
     }
+    if (!overridden.empty())
+        return ProgramFolderBeside(overridden);
     if (fs::path p = fromEnvironment("VERITAN_PROGRAM_FOLDER"); !p.empty())
         return p;
-    return executableFolder() / "Veritan";
+    return ProgramFolderBeside(executableFolder());
 }
 
 fs::path OwnerDataFolder(uint8_t kind) {

@@ -9,8 +9,14 @@
 
 namespace veritan {
 
-// The executable's folder + "Veritan" (the shipped data: OwnerDat, BIN, Hlp, Img).
+// The read-only program data (OwnerDat, BIN, Hlp, Img): ProgramFolderBeside the executable's folder.
 std::filesystem::path ProgramFolder();
+
+// The program data of executables in executableFolder: its sub-folder "Veritan" where that exists (a
+// build tree, or a copy kept together), else the installed data folder of the same prefix
+// (prefix/bin -> prefix/share/veritan) where that exists, else the sub-folder "Veritan" again (so that
+// a message about missing data names the folder beside the executable).
+std::filesystem::path ProgramFolderBeside(const std::filesystem::path& executableFolder);
 
 // ProgramFolder + "OwnerDat", then "Zarad" for kind 1, "Agri" for 2, "Harbor" for 3; nothing more
 // for any other kind.
@@ -42,7 +48,7 @@ void DeleteStaleWorkFolders();
 // Some running process (this one included) owns the work folder.
 bool WorkFolderOwned(const std::filesystem::path& folder);
 
-// Test hooks: redirect the executable's folder (ProgramFolder becomes folder + "Veritan") and the
+// Test hooks: redirect the executable's folder (ProgramFolder becomes ProgramFolderBeside(folder)) and the
 // work root (an empty path restores the default); forget the chosen work folder (its ownership is
 // given up, the folder is left as it is). For whole
 // processes (end-to-end runs) the environment variables VERITAN_PROGRAM_FOLDER (the ProgramFolder

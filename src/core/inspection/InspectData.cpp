@@ -2,8 +2,15 @@
 
 namespace veritan {
 
+namespace {
+std::uint64_t nextGeneration() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+} // namespace
+
 TInspectData::TInspectData()
-    : m_dataInfo(std::make_unique<TDataInfo>()), m_infoManager(std::make_unique<TInfoManager>()),
+    : m_generation(nextGeneration()), m_dataInfo(std::make_unique<TDataInfo>()), m_infoManager(std::make_unique<TInfoManager>()),
       m_constructionFolder(std::make_unique<TConstructionFolder>()),
       m_history(std::make_unique<TInspectHistory>(*m_constructionFolder)),
       m_thumbNails(std::make_unique<TThumbNailManager>()) {}

@@ -8,6 +8,7 @@
 #include "standards/StructureManager.h"
 #include "thumbnails/ThumbNailManager.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace veritan {
@@ -26,8 +27,12 @@ public:
     TConstructionFolder& ConstructionFolder() const { return *m_constructionFolder; }
     TInspectHistory& History() const { return *m_history; }
     TThumbNailManager& ThumbNailManager() const { return *m_thumbNails; }
+    // A number no other instance of this process had: work started for one deliverable (a picture being
+    // decoded) is told apart from the next by it, even when the next has the same file names.
+    std::uint64_t Generation() const { return m_generation; }
 
 private:
+    std::uint64_t m_generation;
     // Created in this order and freed in reverse.
     std::unique_ptr<TDataInfo> m_dataInfo;
     std::unique_ptr<TInfoManager> m_infoManager;

@@ -155,8 +155,17 @@ bool TGraphicTIFF::draw(Bitmap& target, Rect rect) {
         return fail("the graphic is empty");
     if (rect.width() <= 0 || rect.height() <= 0)
         return true;
+    return drawImage(chooseImage(rect.width(), rect.height()), target, rect);
+}
+
+bool TGraphicTIFF::drawImage(int page, Bitmap& target, Rect rect) {
+    if (empty() || !m_state->tif)
+        return fail("the graphic is empty");
+    if (page < 0 || page >= imageCount())
+        return fail("no such image");
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return true;
     m_state->error.clear();
-    const int page = chooseImage(rect.width(), rect.height());
     if (!TIFFSetDirectory(m_state->tif, static_cast<tdir_t>(page)))
         return fail("cannot read the image directory");
     const Size size = m_pages[static_cast<std::size_t>(page)];

@@ -46,6 +46,9 @@ public:
     // Draws the chosen image stretched into `rect` of `target`. False (see error()) when the image
     // cannot be decoded; the target may then be partly drawn.
     bool draw(Bitmap& target, Rect rect);
+    // Draws the given image (0-based, below imageCount()) stretched into `rect` of `target`; false
+    // (see error()) for an image that does not exist or cannot be decoded.
+    bool drawImage(int image, Bitmap& target, Rect rect);
 
     const std::string& error() const;
 

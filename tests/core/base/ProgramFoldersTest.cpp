@@ -76,6 +76,42 @@ TEST_F(ProgramFoldersTest, ProgramFoldersHangBelowTheExecutable) {
     EXPECT_EQ(BinFolder(), fs::path("/opt/veritan-data") / "BIN");
 }
 
+// A build tree keeps the data beside the executables, an installation in share/veritan of its prefix.
+TEST_F(ProgramFoldersTest, ProgramDataOfABuildTreeAndOfAnInstalledPrefix) {
+    ScopedEnv noProgramFolder("VERITAN_PROGRAM_FOLDER", nullptr);
+    const fs::path bin = dir.path() / "prefix" / "bin";
+    const fs::path beside = bin / "Veritan";
+    const fs::path installed = dir.path() / "prefix" / "share" / "veritan";
+    struct Case {
+        const char* name;
+        bool besideExists;
+        bool installedExists;
+        fs::path expected;
+    } cases[] = {
+        {"build tree", true, false, beside},
+        {"installed prefix", false, true, installed},
+        {"both: the copy beside the executable wins", true, true, beside},
+        {"neither: the folder beside is named", false, false, beside},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(dir.path() / "prefix");
+        fs::create_directories(bin);
+        if (c.besideExists)
+            fs::create_directories(beside);
+        if (c.installedExists)
+            fs::create_directories(installed / "OwnerDat");
+        EXPECT_EQ(ProgramFolderBeside(bin), c.expected) << c.name;
+        setExecutableFolderForTesting(bin);
+        EXPECT_EQ(OwnerDataFolder(1), c.expected / "OwnerDat" / "Zarad") << c.name;
+    }
+    // A file, not a folder, named like the data folder does not count as the data.
+    fs::remove_all(dir.path() / "prefix");
+    fs::create_directories(bin);
+    std::ofstream(beside).put('x');
+    fs::create_directories(installed);
+    EXPECT_EQ(ProgramFolderBeside(bin), installed);
+}
+
 TEST(WorkRoot, FollowsTheUsersDataFolder) {
     setWorkRootForTesting({});
     ScopedEnv noOverride("VERITAN_WORK_ROOT", nullptr);
