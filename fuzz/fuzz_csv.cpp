@@ -35,6 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::vector<TCsvRow> again = TCsvList::ParseText(TCsvList::EncodeRow(row) + "\r\n");
         if (again.size() != 1 || again[0] != row)
             std::abort();
+        // A field protected for the file (formula guard, typed references) comes back as it was.
+        for (const std::string& field : row)
+            if (TCsvList::RestoreField(TCsvList::ProtectField(field)) != field)
+                std::abort();
     }
 
     static fuzz::ScratchFile file("HISTORY.CSV");

@@ -77,6 +77,8 @@ const char* statusName(TInputCSV::TStatus status) {
         return "file_missing";
     case TInputCSV::TStatus::OtherConstruction:
         return "other_construction";
+    case TInputCSV::TStatus::NotHistory:
+        return "not_history";
     case TInputCSV::TStatus::Failed:
         break;
     }

@@ -21,6 +21,7 @@
 #ifdef Q_OS_UNIX
 #include <QSocketNotifier>
 #include <csignal>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
@@ -37,17 +38,13 @@ void onTerminate(int) {
     [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &c, 1);
 }
 
-// The workstation ends the viewer it started with a termination signal; the window then closes as
-// if the user had closed it, so that its place is remembered.
-void closeOnTermination(QWidget* window) {
+// The workstation ends the viewer it started with a termination signal. The handler is installed first
+// thing, so that a termination during a slow start (a large album being read) is not a kill: the
+// viewer then ends without showing its window. Once the window is up, it closes as if the user had
+// closed it, so that its place is remembered.
+void installTerminationHandler() {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
         return;
-    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, window);
-    QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
-        char c = 0;
-        [[maybe_unused]] ssize_t n = ::read(g_signalPipe[0], &c, 1);
-        window->close();
-    });
     struct sigaction action = {};
     action.sa_handler = onTerminate;
     sigemptyset(&action.sa_mask);
@@ -55,6 +52,25 @@ void closeOnTermination(QWidget* window) {
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGHUP, &action, nullptr);
+}
+
+// A termination arrived before the window was there.
+bool terminationPending() {
+    if (g_signalPipe[0] < 0)
+        return false;
+    pollfd fd{g_signalPipe[0], POLLIN, 0};
+    return ::poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN);
+}
+
+void closeOnTermination(QWidget* window) {
+    if (g_signalPipe[0] < 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, window);
+    QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
+        char c = 0;
+        [[maybe_unused]] ssize_t n = ::read(g_signalPipe[0], &c, 1);
+        window->close();
+    });
 }
 #endif
 
@@ -117,6 +133,9 @@ int runPhotoView(int argc, char** argv) {
             return 0;
         }
     }
+#ifdef Q_OS_UNIX
+    installTerminationHandler();
+#endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Veritan"));
     QApplication::setOrganizationName(QStringLiteral("Varnel"));
@@ -162,6 +181,10 @@ int runPhotoView(int argc, char** argv) {
         return kExitCannotShow;
     }
 
+#ifdef Q_OS_UNIX
+    if (terminationPending())
+        return 0;
+#endif
     int result = 0;
     {
         PhotoViewWindow window;

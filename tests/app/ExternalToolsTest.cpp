@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -81,6 +82,23 @@ TEST_F(CheckSystemDialogTest, LinksStandForTheirTargetsAndOnlyProgramsAreTaken) 
     dialog.SetPath(q("missing"));
     EXPECT_FALSE(dialog.bbtOk()->isEnabled());
     EXPECT_TRUE(dialog.edtPath()->text().isEmpty());
+}
+
+TEST_F(CheckSystemDialogTest, DropAreaAndItsTextStayInsideTheDialog) {
+    TfrmSetUpCheckSystem dialog;
+    dialog.show();
+    processEvents();
+    auto* drop = dialog.findChild<QLabel*>(QStringLiteral("pnlDrop"));
+    ASSERT_NE(drop, nullptr);
+    const QRect area(drop->mapTo(&dialog, QPoint(0, 0)), drop->size());
+    EXPECT_LE(area.right(), dialog.width() - 1 - dialog.layout()->contentsMargins().right())
+        << "the area keeps the dialog's margin";
+    EXPECT_LE(drop->heightForWidth(drop->width()), drop->height()) << "its two lines fit it";
+    EXPECT_LE(dialog.layout()->minimumSize().width(), dialog.width()) << "everything has room at the fixed width";
+    EXPECT_GE(drop->contentsRect().width(),
+              drop->fontMetrics().horizontalAdvance(QStringLiteral("ここにチェック用ソフトのショートカットを")) / 2)
+        << "and the area a sensible width";
+    EXPECT_TRUE(dialog.grab().save(QStringLiteral(VERITAN_BINARY_DIR "/screenshots/check-system.png")));
 }
 
 TEST_F(CheckSystemDialogTest, FileButtonRefusesALinkToATextFileAndDropTakesOnlyPrograms) {

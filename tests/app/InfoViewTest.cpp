@@ -7,6 +7,7 @@
 #include "parts/EntityInfoViews.h"
 #include "parts/InfoViewOrg.h"
 #include "standards/Elements.h"
+#include "standards/StructureManager.h"
 
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -92,4 +93,25 @@ TEST(InfoViewTest, NothingSelectedAndNoManagementInformationHaveTheirTexts) {
     }
     host.hide();
     EXPECT_FALSE(view->entitySelected(nullptr)) << "a hidden host does not rebuild";
+}
+
+TEST(InfoViewTest, ElementsTheStandardDoesNotDefineFollowUnderTheirHeadingWithoutAMark) {
+    auto category = record("値");
+    TCategory& unknown = category->NewCategory();
+    unknown.Name = std::string(UnknownElementsHeading);
+    TEdlField& extra = unknown.NewField();
+    extra.Name = "発注者情報/工事担当課";
+    extra.Value = "河川課";
+    TfrmInfoViewOrg view;
+    view.ShowCategory(*category);
+    QTreeWidgetItem* top = view.VerticalGrid()->topLevelItem(0);
+    ASSERT_EQ(top->childCount(), 7);
+    QTreeWidgetItem* heading = top->child(6);
+    EXPECT_TRUE(TfrmInfoViewOrg::isCategoryRow(heading));
+    EXPECT_EQ(heading->text(0), QStringLiteral("定義外の要素"));
+    ASSERT_EQ(heading->childCount(), 1);
+    EXPECT_EQ(heading->child(0)->text(0), QStringLiteral("発注者情報/工事担当課"));
+    EXPECT_EQ(heading->child(0)->text(1), QStringLiteral("河川課"));
+    EXPECT_EQ(view.RowMaker().StateOf(heading->child(0)).Necessity, TEdlRowState::NoNecessity);
+    EXPECT_EQ(view.RowMaker().StateOf(top->child(0)).Necessity, NecessityOfNeed(1));
 }

@@ -120,6 +120,29 @@ TEST_F(RelationSearchTest, MeetingChainShowsUpperSelfLowerAndTheDanglingLink) {
     list->setCurrentIndex(meet->index(4, 0));
     EXPECT_FALSE(view->openAction()->isEnabled()) << "nothing to open behind a dangling link";
     EXPECT_FALSE(view->jumpAction()->isEnabled());
+    // The same with the mouse, which makes a row current before it selects it.
+    for (int row : {1, 4}) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(meet->index(row, 1)).center());
+        EXPECT_EQ(view->openAction()->isEnabled(), row == 1) << "clicked row " << row;
+    }
+
+    // At the window's smallest size the link legends read whole; the document's name, up to its 38
+    // characters, gives way.
+    const QString name = view->targetLabel()->text();
+    view->targetLabel()->setText(QStringLiteral(":検査対象書類(") + QString(30, QChar(0x65BD)));
+    view->resize(493, 420); // its designed (and smallest) size
+    processEvents();
+    for (const QString& legend : {QStringLiteral(":上位打合せ簿"), QStringLiteral(":下位打合せ簿")}) {
+        QLabel* label = nullptr;
+        for (QLabel* l : view->findChildren<QLabel*>())
+            if (l->text() == legend)
+                label = l;
+        ASSERT_NE(label, nullptr) << legend.toStdString();
+        EXPECT_GE(label->width(), label->sizeHint().width()) << legend.toStdString();
+        EXPECT_LE(label->geometry().right(), label->parentWidget()->contentsRect().right())
+            << legend.toStdString() << " inside its tab";
+    }
+    view->targetLabel()->setText(name);
 
     // A state set in the main window reaches the open window at once.
     TEdlDocument* third = record("3");

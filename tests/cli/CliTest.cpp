@@ -206,7 +206,15 @@ TEST_F(CliTest, InfoShowsTheCategoryOfAnEntity) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     json j = r.json();
     EXPECT_TRUE(j.contains("name"));
-    EXPECT_TRUE(j["elements"].is_array());
+    ASSERT_TRUE(j["elements"].is_array());
+    // The fixture's structure knows none of the record's elements: they follow under their own heading,
+    // named by their path below the record.
+    ASSERT_FALSE(j["elements"].empty());
+    const json& unknown = j["elements"].back();
+    EXPECT_EQ(unknown["name"], "定義外の要素");
+    EXPECT_EQ(unknown["elements"], json::parse(R"([
+        {"name": "シリアル番号", "value": "10", "need": 0},
+        {"name": "オリジナルファイル情報/オリジナルファイル名", "value": "M.PDF", "need": 0}])"));
 
     CliResult missing = cli({"info", disc.string(), "--entity", "MEET/99"});
     EXPECT_EQ(missing.exitCode, 1);

@@ -297,7 +297,7 @@ TEST_F(InspectionCliTest, ImportsThatAreNotTakenAreToldAndTheRestGoesOn) {
     } cases[] = {
         {"another construction", otherCsv, 1, kOtherConstruction, {"MEET/3/MEET_003.PDF"}},
         {"missing file", temp.path() / "NONE.CSV", 1, "NONE.CSVが存在しません。", {"MEET/3/MEET_003.PDF"}},
-        {"not a history file", notHistory, 1, "CSV取り込みに失敗しました。", {"MEET/3/MEET_003.PDF"}},
+        {"not a history file", notHistory, 1, "検査履歴のCSVファイルとして読み込めません。", {"MEET/3/MEET_003.PDF"}},
         {"a row whose item is missing",
          missingRow,
          0,

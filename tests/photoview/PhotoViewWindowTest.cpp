@@ -7,6 +7,7 @@
 #include "PhotoListModel.h"
 #include "PhotoViewApp.h"
 #include "PhotoViewWindow.h"
+#include "base/FileUtil.h"
 #include "base/SettingsStore.h"
 #include "support/ReadingFixture.h"
 
@@ -18,10 +19,16 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -340,6 +347,52 @@ TEST_F(PhotoViewTest, EndingTheProcessClosesTheWindowNormally) {
     std::ifstream in(ini);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("frmPhotoView"), std::string::npos) << text;
+}
+
+// Ended while it still reads its album (a large one, a slow disc): the viewer is not killed but ends
+// normally without a window. The album's file is a pipe here, so the read lasts until the test has sent
+// the termination.
+TEST_F(PhotoViewTest, EndingTheProcessWhileTheAlbumIsReadEndsItNormally) {
+    readtest::TempFolder temp;
+    const fs::path folder = temp.path() / "PHOTO";
+    fs::copy(kSamplePhoto, folder, fs::copy_options::recursive);
+    const std::string album = readFile(folder / "PHOTO.XML");
+    fs::remove(folder / "PHOTO.XML");
+    ASSERT_EQ(::mkfifo((folder / "PHOTO.XML").c_str(), 0600), 0);
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", qs(temp.path() / "config"));
+    p.setProcessEnvironment(env);
+    p.start(VERITAN_PHOTOVIEW_EXE, {qs(folder)});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    // Opening the pipe for writing succeeds once the viewer has opened it for reading.
+    int fd = -1;
+    for (int i = 0; i < 1000 && fd < 0 && p.state() == QProcess::Running; ++i) {
+        fd = ::open((folder / "PHOTO.XML").c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0)
+            QThread::msleep(10);
+    }
+    ASSERT_GE(fd, 0) << "the viewer never read its album";
+    p.terminate();
+    QThread::msleep(200); // the signal is delivered while the read waits
+    ::fcntl(fd, F_SETFL, 0);
+    // A viewer that was killed has closed the pipe: the write then fails instead of ending this process.
+    struct IgnorePipe {
+        void (*old)(int) = std::signal(SIGPIPE, SIG_IGN);
+        ~IgnorePipe() { std::signal(SIGPIPE, old); }
+    } ignorePipe;
+    for (std::size_t done = 0; done < album.size();) {
+        const ssize_t n = ::write(fd, album.data() + done, album.size() - done);
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
 }
 
 } // namespace

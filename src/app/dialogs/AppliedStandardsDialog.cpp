@@ -15,6 +15,7 @@
 namespace veritan {
 
 TfrmAppliedStandards::TfrmAppliedStandards(const TBooks& books, QWidget* parent) : QDialog(parent) {
+    setProperty("helpContext", kHelpContext); // F1 anywhere inside shows its topic
     setObjectName(QStringLiteral("frmAppliedStandards"));
     setWindowTitle(QStringLiteral("適用要領基準"));
     setFixedSize(464, 222);

@@ -131,6 +131,7 @@ void TCheckSystemFileDialog::accept() {
 // ---- set-up dialog -------------------------------------------------------------------------------
 
 TfrmSetUpCheckSystem::TfrmSetUpCheckSystem(QWidget* parent) : QDialog(parent) {
+    setProperty("helpContext", kHelpContext); // F1 anywhere inside shows its topic
     setObjectName(QStringLiteral("frmSetUpCheckSystem"));
     setWindowTitle(QStringLiteral("チェック用ソフト設定"));
     setFixedSize(508, 288);
@@ -193,7 +194,11 @@ TfrmSetUpCheckSystem::TfrmSetUpCheckSystem(QWidget* parent) : QDialog(parent) {
     QPalette white = m_drop->palette();
     white.setColor(QPalette::Window, Qt::white);
     m_drop->setPalette(white);
+    // The two lines wrap inside the area, which keeps within the dialog's fixed width.
+    m_drop->setWordWrap(true);
+    m_drop->setMargin(6);
     m_drop->setMinimumWidth(200);
+    m_drop->setMaximumWidth(200);
     m_drop->setAcceptDrops(true);
     m_drop->installEventFilter(this);
     body->addWidget(m_drop);

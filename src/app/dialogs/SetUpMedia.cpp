@@ -208,6 +208,7 @@ QString TfrmSetUpMedia::commandLineFolder() {
 }
 
 TfrmSetUpMedia::TfrmSetUpMedia(QWidget* parent) : TfrmWizard(parent), m_drives(&SystemDrives()) {
+    setProperty("helpContext", kHelpContext); // F1 anywhere inside shows its topic
     setObjectName(QStringLiteral("frmSetUpMedia"));
     setWindowTitle(QStringLiteral("成果品データ読み込み"));
     resize(560, 460);

@@ -82,6 +82,7 @@ QIcon toolIcon(const char* name) {
 // ---- creation ------------------------------------------------------------------------------------
 
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), m_exRg(CreateExtRegistry("frmMain")) {
+    setProperty("helpContext", kMainHelpContext); // F1 anywhere inside shows its topic
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Veritan"));
     setWindowIcon(QIcon(QStringLiteral(":/veritan/app64.png")));
@@ -249,7 +250,12 @@ void TfrmMain::createActions() {
     connect(m_miVersion, &QAction::triggered, this, &TfrmMain::VersionCommand);
     connect(m_miContents, &QAction::triggered, this, [this] { showHelpContents(this); });
     connect(m_miKeyword, &QAction::triggered, this, [this] { showHelpIndex(this); });
-    connect(m_miExplain, &QAction::triggered, this, [this] { showHelpContext(this, kMainHelpContext); });
+    // The topic of the part that has the focus (a bottom page, the state pane, a survey view), else the
+    // main window's own.
+    connect(m_miExplain, &QAction::triggered, this, [this] {
+        const int context = helpContextOf(QApplication::focusWidget());
+        showHelpContext(this, context > 0 ? context : kMainHelpContext);
+    });
 
     auto photo = [this] {
         TAppServices& s = TAppServices::instance();

@@ -303,6 +303,7 @@ void TMeetRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
 TfrmRelationView::TfrmRelationView(QWidget* parent)
     : QMainWindow(parent), m_exRg(CreateExtRegistry(kSection)) {
+    setProperty("helpContext", kHelpContext); // F1 anywhere inside shows its topic
     setObjectName(QStringLiteral("frmRelationView"));
     setWindowTitle(QStringLiteral("関連資料"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -330,6 +331,8 @@ TfrmRelationView::TfrmRelationView(QWidget* parent)
     legend->addWidget(selfIcon);
     m_target = new QLabel(meet);
     m_target->setObjectName(QStringLiteral("lblTarget"));
+    // The document's name takes what the two link legends leave (its full text is the tooltip).
+    m_target->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     legend->addWidget(m_target, 1);
     for (bool up : {true, false}) {
         auto* icon = new QLabel(meet);
@@ -492,7 +495,8 @@ QWidget* TfrmRelationView::createListPage(Tab tab) {
     m_models[tab] = new TRelationListModel(list);
     list->setModel(m_models[tab]);
     connect(list, &QTreeView::doubleClicked, this, &TfrmRelationView::OpenSelected);
-    connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this, &TfrmRelationView::updateCommands);
+    // A click makes a row current before it selects it: the commands follow the selection.
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TfrmRelationView::updateCommands);
     m_lists[tab] = list;
 
     m_empty[tab] = new QLabel(QStringLiteral("関連付けされた書類がありません。"), list->viewport());

@@ -1,5 +1,7 @@
 #include "forms/ServiceWiring.h"
 
+#include "framework/Shell.h"
+
 #include "dialogs/SetUpCheckSystem.h"
 #include "forms/RelationView.h"
 #include "framework/PhotoViewerControl.h"
@@ -17,6 +19,7 @@ void WireAppServices() {
     RegisterCheckPageService();
     RegisterRelationViewServices();
     RegisterPhotoViewerServices();
+    installHelpKey();
     RegisterInspectionServices();
 }
 

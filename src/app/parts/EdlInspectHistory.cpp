@@ -63,6 +63,7 @@ private:
 
 TfrmEdlInspectHistoryView::TfrmEdlInspectHistoryView(QWidget* parent)
     : TForm(parent), m_exRg(CreateExtRegistry("frmInspectHistory")) {
+    setProperty("helpContext", 30); // F1 anywhere inside shows its topic
     setObjectName(QStringLiteral("frmEdlInspectHistoryView"));
     setCaption(QStringLiteral("検査履歴"));
     resize(721, 264);
@@ -344,6 +345,7 @@ void TfrmEdlInspectHistoryView::importClicked() {
             showInformation(this, QString::fromStdString(input.Message()));
         break;
     case TInputCSV::TStatus::Failed:
+    case TInputCSV::TStatus::NotHistory:
         showWarning(this, QString::fromStdString(input.Message()));
         break;
     case TInputCSV::TStatus::FileMissing:

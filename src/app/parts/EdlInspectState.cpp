@@ -89,6 +89,7 @@ TCustomEntity* firstFile(TEdlDocument* document) {
 } // namespace
 
 TfrmEdlInspectStateView::TfrmEdlInspectStateView(QWidget* parent) : TForm(parent) {
+    setProperty("helpContext", 32); // F1 anywhere inside shows its topic
     setObjectName(QStringLiteral("frmEdlInspectStateView"));
     resize(615, 105);
     auto* layout = new QVBoxLayout(this);

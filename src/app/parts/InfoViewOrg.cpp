@@ -2,6 +2,7 @@
 
 #include "framework/Fonts.h"
 #include "standards/Elements.h"
+#include "standards/StructureManager.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -91,11 +92,13 @@ public:
             const int markWidth = std::abs(fm.height()) + 6;
             p->fillRect(r, kHeaderBack);
             const QRect mark(r.right() - markWidth + 1, r.top(), markWidth, r.height());
-            p->fillRect(mark, look.MarkColor);
             p->setPen(kGridLine);
             p->drawLine(mark.topLeft(), mark.bottomLeft());
-            p->setPen(look.MarkTextColor);
-            p->drawText(mark, Qt::AlignCenter, own.Mark);
+            if (!state || state->Necessity != TEdlRowState::NoNecessity) {
+                p->fillRect(mark.adjusted(1, 0, 0, 0), look.MarkColor);
+                p->setPen(look.MarkTextColor);
+                p->drawText(mark, Qt::AlignCenter, own.Mark);
+            }
             p->setPen(Qt::black);
             p->drawText(QRect(r.left() + 2, r.top() + 2, r.width() - markWidth - 4, r.height() - 3),
                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, index.data().toString());
@@ -280,7 +283,9 @@ void TfrmInfoViewOrg::addCategory(const TCategory& category, TGridRow* parent) {
             fieldRow->setText(1, QString::fromStdString(field->Value));
             TEdlRowState& state = m_rowMaker->StateOf(fieldRow);
             state.Label = 1;
-            state.Necessity = NecessityOfNeed(field->Attr.Need);
+            state.Necessity = category.Name == UnknownElementsHeading
+                                  ? TEdlRowState::NoNecessity
+                                  : NecessityOfNeed(field->Attr.Need);
         }
     }
 }

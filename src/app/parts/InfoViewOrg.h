@@ -89,7 +89,9 @@ public:
 
 class TEdlRowState : public TCustomRowState {
 public:
-    std::uint8_t Necessity = 0; // 0 to 6
+    std::uint8_t Necessity = 0; // 0 to 6, or NoNecessity
+    // An element the standard does not define: it has no requirement class and shows no mark.
+    static constexpr std::uint8_t NoNecessity = 0xFF;
     std::uint8_t Label = 0;     // used as a boolean
 };
 

@@ -202,6 +202,7 @@ QVariant TSearchResultModel::headerData(int section, Qt::Orientation orientation
 // ---- search page ---------------------------------------------------------------------------------
 
 TfrmSearchEdlFile::TfrmSearchEdlFile(QWidget* parent) : TForm(parent), m_exRg(CreateExtRegistry(kSection)) {
+    setProperty("helpContext", kHelpContext); // F1 anywhere inside shows its topic
     setObjectName(QStringLiteral("frmSearchEdlFile"));
     setCaption(QStringLiteral("オリジナルファイル検索"));
     resize(868, 304);

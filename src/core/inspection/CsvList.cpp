@@ -44,6 +44,11 @@ std::string TCsvList::EncodeRow(const TCsvRow& row) {
 
 std::vector<TCsvRow> TCsvList::ParseText(std::string_view text, const TCsvShape& shape) {
     std::vector<TCsvRow> rows;
+    ParseRows(text, shape, [&rows](TCsvRow& row) { rows.push_back(std::move(row)); });
+    return rows;
+}
+
+void TCsvList::ParseRows(std::string_view text, const TCsvShape& shape, const std::function<void(TCsvRow&)>& onRow) {
     const std::size_t n = text.size();
     const std::size_t lastQuote = text.rfind('"');
 
@@ -129,7 +134,7 @@ std::vector<TCsvRow> TCsvList::ParseText(std::string_view text, const TCsvShape&
                 break;
             }
         }
-        rows.push_back(std::move(row));
+        onRow(row);
         if (pos < n && text[pos] == '\r') {
             ++pos;
             if (pos < n && text[pos] == '\n')
@@ -138,13 +143,65 @@ std::vector<TCsvRow> TCsvList::ParseText(std::string_view text, const TCsvShape&
             ++pos;
         }
     }
-    return rows;
+}
+
+namespace {
+
+bool formulaStart(char c) {
+    return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+}
+
+// The field begins (after any apostrophes) with a character that makes a spreadsheet compute it.
+bool looksLikeFormula(std::string_view field) {
+    const std::size_t first = field.find_first_not_of('\'');
+    return first != std::string_view::npos && formulaStart(field[first]);
+}
+
+constexpr std::string_view AmpersandReference = "&#x26;";
+
+} // namespace
+
+std::string TCsvList::ProtectField(std::string_view field) {
+    std::string out;
+    out.reserve(field.size() + 1);
+    if (!field.empty() && (formulaStart(field[0]) || (field[0] == '\'' && looksLikeFormula(field))))
+        out += '\'';
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '&' && i + 1 < field.size() && field[i + 1] == '#')
+            out += AmpersandReference;
+        else
+            out += field[i];
+    }
+    return out;
+}
+
+std::string TCsvList::RestoreField(std::string_view field) {
+    if (!field.empty() && field[0] == '\'' && looksLikeFormula(field))
+        field.remove_prefix(1);
+    if (field.find("&#") == std::string_view::npos)
+        return std::string(field);
+    // Each piece between written ampersands is read for references on its own.
+    std::string out;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t at = field.find(AmpersandReference, start);
+        const std::string_view piece = field.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
+        out += piece.find("&#") == std::string_view::npos ? std::string(piece) : readUnencodableReferences(piece);
+        if (at == std::string_view::npos)
+            return out;
+        out += '&';
+        start = at + AmpersandReference.size();
+    }
 }
 
 std::string TCsvList::ToCp932() const {
     std::string utf8;
     for (const TCsvRow& row : Rows) {
-        utf8 += EncodeRow(row);
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (i > 0)
+                utf8 += ',';
+            utf8 += EncodeField(ProtectField(row[i]));
+        }
         utf8 += "\r\n";
     }
     return utf8ToCp932Lossless(utf8);
@@ -187,12 +244,15 @@ std::string TCsvList::DecodeLeniently(std::string_view cp932, bool* replaced) {
     return out;
 }
 
-void TCsvList::LoadFromFile(const std::filesystem::path& path, const TCsvShape& shape) {
-    const std::string bytes = readFile(path);
+std::string TCsvList::ReadFileText(const std::filesystem::path& path) {
+    std::string bytes = readFile(path);
     if (std::string_view(bytes).starts_with(Utf8Bom))
-        Rows = ParseText(std::string_view(bytes).substr(Utf8Bom.size()), shape);
-    else
-        Rows = ParseText(DecodeLeniently(bytes), shape);
+        return bytes.substr(Utf8Bom.size());
+    return DecodeLeniently(bytes);
+}
+
+void TCsvList::LoadFromFile(const std::filesystem::path& path, const TCsvShape& shape) {
+    Rows = ParseText(ReadFileText(path), shape);
 }
 
 void TCsvList::SaveToFile(const std::filesystem::path& path) const {

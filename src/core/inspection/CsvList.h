@@ -52,9 +52,22 @@ public:
     // are kept. Any other field runs to the next comma; a line that ends with a comma has a last, empty
     // field; a blank line is a row without fields. Lines end with CR LF, LF or CR.
     static std::vector<TCsvRow> ParseText(std::string_view text, const TCsvShape& shape = {});
+    // As ParseText, handing each row on as it is read instead of keeping them (a large file is never
+    // held as rows).
+    static void ParseRows(std::string_view text, const TCsvShape& shape, const std::function<void(TCsvRow&)>& onRow);
 
-    // The whole list as Shift_JIS text, every row followed by CR LF. Nothing is refused: characters that
-    // Shift_JIS cannot hold go out as utf8ToCp932Lossless writes them.
+    // A field's text as the file holds it, and back (lossless both ways):
+    // - a field that a spreadsheet would take for a formula (beginning with "=", "+", "-", "@", a tab or
+    //   a carriage return) gets an apostrophe before it, so it is shown as text; one that begins with
+    //   apostrophes before such a character gets one more;
+    // - a literal "&#" is written "&#x26;#", so that text which looks like a character reference is not
+    //   taken for one when read back (references stand for characters Shift_JIS cannot hold).
+    static std::string ProtectField(std::string_view field);
+    static std::string RestoreField(std::string_view field);
+
+    // The whole list as Shift_JIS text, every row followed by CR LF, every field protected
+    // (ProtectField). Nothing is refused: characters that Shift_JIS cannot hold go out as
+    // utf8ToCp932Lossless writes them.
     std::string ToCp932() const;
 
     // Shift_JIS bytes as text for the reader: a byte pair that is not Shift_JIS (or a lone lead byte)
@@ -62,7 +75,10 @@ public:
     // that happened.
     static std::string DecodeLeniently(std::string_view cp932, bool* replaced = nullptr);
 
-    // Replaces the rows by the file's. The file is Shift_JIS (decoded as DecodeLeniently does), or UTF-8
+    // The file's text as UTF-8: Shift_JIS (decoded as DecodeLeniently does), or UTF-8 when it starts with
+    // a BOM. Throws EFileNotFound when it is missing and VeritanError when it cannot be read.
+    static std::string ReadFileText(const std::filesystem::path& path);
+    // Replaces the rows by the file's (fields as the file holds them). The file is Shift_JIS (decoded as DecodeLeniently does), or UTF-8
     // when it starts with a BOM. Throws EFileNotFound when it is missing and VeritanError when it cannot
     // be read.
     void LoadFromFile(const std::filesystem::path& path, const TCsvShape& shape = {});

@@ -18,13 +18,6 @@ bool inspectedAsWhole(const TEdlFolder& folder) {
     return view == vtBoring || view == vtTest || view == vtSTList || view == vtST;
 }
 
-std::optional<std::size_t> lastRowStartingWith(const TCsvList& rows, std::string_view first) {
-    for (std::size_t i = rows.Count(); i-- > 0;)
-        if (!rows[i].empty() && rows[i][0] == first)
-            return i;
-    return std::nullopt;
-}
-
 TCustomEntity* findFile(TCustomEntityNode& node, const std::string& fileName) {
     TCustomEntity* found = nullptr;
     for (const auto& child : node.Children)
@@ -102,54 +95,30 @@ TCustomEntity* FindImportCarrier(TEdlFolder& folder, const std::string& fileName
     return findFile(folder, fileName);
 }
 
-bool TInputCSV::identityMatches() const {
-    for (std::size_t i = 0; i < ReferenceValues.size(); ++i) {
-        // An item without an element name was written under the dialog's design text and cannot be
-        // compared; refusing every file for it would make the import useless.
-        if (i >= ElementNames.size() || ElementNames[i].empty())
-            continue;
-        const std::optional<std::size_t> row = lastRowStartingWith(m_rows, ElementNames[i]);
-        if (!row) {
-            if (i == 2) // the route or river-system name is compared only when the file has it
-                continue;
-            return false;
-        }
-        const TCsvRow& fields = m_rows[*row];
-        const std::string value = fields.size() > 1 ? fields[1] : std::string();
-        if (value != ReferenceValues[i])
-            return false;
-    }
-    return true;
-}
+void TInputCSV::placeRow(TConstructionFolder& constructionFolder, const TCsvRow& row) {
+    if (row.size() <= 3)
+        return;
+    const std::string stateText = TCsvList::RestoreField(row[0]);
+    const std::string fileName = TCsvList::RestoreField(row[1]);
+    const std::string name = TCsvList::RestoreField(row[2]);
+    const std::string folderPath = TCsvList::RestoreField(row[3]);
+    const std::string comment = row.size() > 4 ? TCsvList::RestoreField(row[4]) : std::string();
 
-void TInputCSV::placeRows(TConstructionFolder& constructionFolder, std::size_t headerIndex) {
-    for (std::size_t i = headerIndex + 1; i < m_rows.Count(); ++i) {
-        const TCsvRow& row = m_rows[i];
-        if (row.size() <= 3)
-            continue;
-        const std::string& stateText = row[0];
-        const std::string& fileName = row[1];
-        const std::string& name = row[2];
-        const std::string& folderPath = row[3];
-        const std::string comment = row.size() > 4 ? row[4] : std::string();
-
-        TCustomEntity* carrier = nullptr;
-        if (TEdlFolder* folder = FindImportFolder(constructionFolder, folderPath, fileName, name))
-            carrier = FindImportCarrier(*folder, fileName, name);
-        if (!carrier) {
-            m_failures.push_back({stateText, folderPath, name});
-            continue;
-        }
-        carrier->SetInspectState(StateOfText(stateText));
-        carrier->SetComment(comment);
+    TCustomEntity* carrier = nullptr;
+    if (TEdlFolder* folder = FindImportFolder(constructionFolder, folderPath, fileName, name))
+        carrier = FindImportCarrier(*folder, fileName, name);
+    if (!carrier) {
+        m_failures.push_back({stateText, folderPath, name});
+        return;
     }
+    carrier->SetInspectState(StateOfText(stateText));
+    carrier->SetComment(comment);
 }
 
 bool TInputCSV::Import(const std::filesystem::path& fileName, TConstructionFolder& constructionFolder) {
     m_failures.clear();
     m_message.clear();
     m_errorDetail.clear();
-    m_rows.Clear();
     if (!fileExists(fileName)) {
         m_status = TStatus::FileMissing;
         return false;
@@ -160,30 +129,60 @@ bool TInputCSV::Import(const std::filesystem::path& fileName, TConstructionFolde
         m_errorDetail = detail;
         return false;
     };
+    // The text is read once and its rows are walked twice without being kept: first for the identity
+    // rows and the history header, then for the rows after the header.
+    std::string text;
+    const TCsvShape shape = historyShape();
+    std::vector<std::optional<std::string>> identity(ReferenceValues.size());
+    std::optional<std::size_t> header;
     try {
-        m_rows.LoadFromFile(fileName, historyShape());
-        // Characters that Shift_JIS cannot hold were written as references; only those come back.
-        for (TCsvRow& row : m_rows.Rows)
-            for (std::string& field : row)
-                if (field.find("&#") != std::string::npos)
-                    field = readUnencodableReferences(field);
+        text = TCsvList::ReadFileText(fileName);
+        std::size_t index = 0;
+        TCsvList::ParseRows(text, shape, [&](TCsvRow& row) {
+            if (!row.empty()) {
+                const std::string first = TCsvList::RestoreField(row[0]);
+                if (first == InspectColumnCaptions[0])
+                    header = index;
+                for (std::size_t i = 0; i < identity.size(); ++i)
+                    if (i < ElementNames.size() && !ElementNames[i].empty() && first == ElementNames[i])
+                        identity[i] = row.size() > 1 ? TCsvList::RestoreField(row[1]) : std::string();
+            }
+            ++index;
+        });
     } catch (const std::exception& e) {
         return fail(e.what());
     }
 
-    if (!identityMatches()) {
-        m_status = TStatus::OtherConstruction;
-        if (ElementNames.size() >= 3)
-            m_message = ElementNames[0] + "、" + ElementNames[1] + "、" + ElementNames[2] +
-                        std::string(CsvOtherConstructionSuffix);
+    // Without the history's column captions this is no history file (another encoding, another kind of
+    // file, an empty one): said so, rather than taken for another construction's.
+    if (!header) {
+        m_status = TStatus::NotHistory;
+        m_message = std::string(CsvNotHistoryMessage);
+        m_errorDetail = pathToUtf8(fileName);
         return false;
     }
 
-    const std::optional<std::size_t> header = lastRowStartingWith(m_rows, InspectColumnCaptions[0]);
-    if (!header) // not a history file: placing rows from its top could set states from anything
-        return fail(pathToUtf8(fileName) + ": 検査履歴の見出し行がありません。");
+    for (std::size_t i = 0; i < ReferenceValues.size(); ++i) {
+        // An item without an element name was written under the dialog's design text and cannot be
+        // compared; refusing every file for it would make the import useless. The route or river-system
+        // name is compared only when the file has it.
+        if (i >= ElementNames.size() || ElementNames[i].empty() || (!identity[i] && i == 2))
+            continue;
+        if (!identity[i] || *identity[i] != ReferenceValues[i]) {
+            m_status = TStatus::OtherConstruction;
+            if (ElementNames.size() >= 3)
+                m_message = ElementNames[0] + "、" + ElementNames[1] + "、" + ElementNames[2] +
+                            std::string(CsvOtherConstructionSuffix);
+            return false;
+        }
+    }
+
     try {
-        placeRows(constructionFolder, *header);
+        std::size_t index = 0;
+        TCsvList::ParseRows(text, shape, [&](TCsvRow& row) {
+            if (index++ > *header)
+                placeRow(constructionFolder, row);
+        });
     } catch (const std::exception& e) {
         return fail(e.what());
     }

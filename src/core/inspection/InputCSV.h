@@ -16,6 +16,10 @@
 namespace veritan {
 
 inline constexpr std::string_view CsvInputFailedMessage = "CSV取り込みに失敗しました。";
+// A file without the history's column captions: another encoding, another kind of file, an empty one.
+inline constexpr std::string_view CsvNotHistoryMessage =
+    "指定されたファイルは検査履歴のCSVファイルとして読み込めません。\r\n\r\n"
+    "検査履歴をCSV出力したファイル（Shift_JIS）を指定してください。";
 inline constexpr std::string_view CsvOtherConstructionSuffix =
     "が異なるため、検査履歴を取り込むことができませんでした。";
 // Text and column captions of the failure list.
@@ -44,6 +48,7 @@ public:
         Imported,          // the file was read and placed (failures may be listed)
         FileMissing,       // nothing happens
         OtherConstruction, // nothing imported; Message() names the compared items (empty with < 3 names)
+        NotHistory,        // not a readable history CSV; Message() says so (a warning), nothing imported
         Failed, // Message() is CsvInputFailedMessage; rows placed before the error keep their values
     };
 
@@ -71,13 +76,10 @@ public:
     // Rows whose item was not found, in file order; shown in the failure list when not empty.
     const std::vector<TImportFailure>& Failures() const { return m_failures; }
 
-    const TCsvList& Rows() const { return m_rows; }
 
 private:
-    bool identityMatches() const;
-    void placeRows(TConstructionFolder& constructionFolder, std::size_t headerIndex);
+    void placeRow(TConstructionFolder& constructionFolder, const TCsvRow& row);
 
-    TCsvList m_rows;
     TStatus m_status = TStatus::FileMissing;
     std::string m_message;
     std::string m_errorDetail;

@@ -5,6 +5,8 @@
 #include "standards/DataFiles.h"
 
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace veritan {
 
@@ -93,6 +95,60 @@ void toHalfWidthNames(TCategory& k) {
     }
 }
 
+const TCustomElement* findDeep(const TCategory& k, const std::string& name) {
+    return findDeep(const_cast<TCategory&>(k), name);
+}
+
+// The direct element of k named name, or null.
+const TCustomElement* directElement(const TCategory& k, const std::string& name) {
+    const int index = k.Elements.IndexOf(name);
+    return index < 0 ? nullptr : &k.Elements.Items(static_cast<std::size_t>(index));
+}
+
+void addRow(std::vector<std::pair<std::string, std::string>>& rows, const std::string& path, pugi::xml_node e) {
+    rows.emplace_back(path, isTextOnly(e) ? e.child_value() : "");
+}
+
+// Every element below e that holds no element, as its path (prefix + names below e) and its text.
+void allLeaves(pugi::xml_node e, const std::string& prefix, std::vector<std::pair<std::string, std::string>>& rows) {
+    if (!hasChildElements(e)) {
+        addRow(rows, prefix, e);
+        return;
+    }
+    for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && !isBlank(c.name()))
+            allLeaves(c, prefix + "/" + c.name(), rows);
+}
+
+// The elements of record n that filling k from it (FillElements) puts nowhere, in document order: the
+// same walk, with each element the structure has no place for taken as a row instead.
+void unknownElements(const TCategory& k, pugi::xml_node n, const std::string& prefix,
+                     std::vector<std::pair<std::string, std::string>>& rows) {
+    if (!n || isTextOnly(n) || !n.first_child())
+        return;
+    std::string previous;
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        const std::string name = c.name();
+        if (isBlank(name))
+            continue;
+        const std::string path = prefix + name;
+        // A value is looked for anywhere below k, a group and a repeated element among k's own.
+        const TCustomElement* place =
+            name != previous && !hasChildElements(c) ? findDeep(k, name) : directElement(k, name);
+        previous = name;
+        if (hasChildElements(c)) {
+            if (const auto* category = dynamic_cast<const TCategory*>(place))
+                unknownElements(*category, c, path + "/", rows);
+            else
+                allLeaves(c, path, rows);
+        } else if (!dynamic_cast<const TEdlField*>(place)) {
+            addRow(rows, path, c);
+        }
+    }
+}
+
 bool isUsableStructureName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\:") == std::string::npos;
 }
@@ -146,13 +202,29 @@ const TEdlInfo& TStructureManager::FindStructure(const std::string& name, TStruc
 
 void TStructureManager::FillCategory(pugi::xml_node node, const std::string& name, TCategory& target,
                                      TStructureVariant variant) const noexcept {
+    std::vector<std::pair<std::string, std::string>> unknown;
     try {
-        target.Assign(FindStructure(name, variant));
+        const TEdlInfo& structure = FindStructure(name, variant);
+        target.Assign(structure);
+        unknownElements(structure, node, {}, unknown);
         FillElements(target, node);
         toHalfWidthNames(target);
     } catch (...) {
         // The view shows what could be filled; a record that does not fit its structure is not an error
         // the inspector can act on.
+    }
+    try {
+        if (unknown.empty())
+            return;
+        TCategory& heading = target.NewCategory();
+        heading.Name = std::string(UnknownElementsHeading);
+        for (auto& [path, value] : unknown) {
+            TEdlField& field = heading.NewField();
+            field.Name = std::move(path);
+            field.Value = std::move(value);
+        }
+    } catch (...) {
+        // Out of memory: the known elements are shown.
     }
 }
 

@@ -12,9 +12,13 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace veritan {
+
+// Heading of the elements of a record that its structure does not know.
+inline constexpr std::string_view UnknownElementsHeading = "定義外の要素";
 
 class TStructureManager {
 public:
@@ -37,8 +41,11 @@ public:
     const TEdlInfo& FindStructure(const std::string& name, TStructureVariant variant) const;
 
     // Makes target a copy of the structure (names and attributes, no values), fills it from the
-    // record node and converts the field names to half-width. Never throws: on any failure target
-    // keeps what it had reached.
+    // record node and converts the field names to half-width. The record's elements the structure has
+    // no place for follow as a last category named UnknownElementsHeading: one field per element that
+    // holds no element, named by its '/'-joined path below the record node (as written in the file),
+    // with its text, in document order. Never throws: on any failure target keeps what it had reached,
+    // and still ends with the unknown elements.
     void FillCategory(pugi::xml_node node, const std::string& name, TCategory& target,
                       TStructureVariant variant) const noexcept;
 

@@ -98,17 +98,17 @@ RowResampler::RowResampler(int srcWidth, int srcHeight, Bitmap& dest, Rect rect)
         return;
     }
     buildSpans(m_srcWidth, rect.width(), m_hSpans, m_hWeights);
-    buildSpans(m_srcHeight, rect.height(), m_vSpans, m_vWeights);
-    for (const Span& s : m_vSpans)
-        m_ringRows = std::max(m_ringRows, s.count);
-    m_ring.assign(static_cast<std::size_t>(m_ringRows) * static_cast<std::size_t>(rect.width()) * 3, 0.0f);
+    m_scale = static_cast<double>(m_srcHeight) / rect.height();
+    m_reduced.assign(static_cast<std::size_t>(rect.width()) * 3, 0.0f);
+    m_acc.assign(m_reduced.size(), 0.0);
 }
 
-void RowResampler::pushRow(const std::uint8_t* rgb) {
-    if (m_rowsIn >= m_srcHeight)
+void RowResampler::pushRows(const std::uint8_t* rgb, std::int64_t count) {
+    if (count <= 0 || m_rowsIn >= m_srcHeight)
         return;
+    count = std::min<std::int64_t>(count, m_srcHeight - m_rowsIn);
     const int outWidth = m_rect.width();
-    float* slot = m_ring.data() + static_cast<std::size_t>(m_rowsIn % m_ringRows) * outWidth * 3;
+    float* slot = m_reduced.data();
     for (int j = 0; j < outWidth; ++j) {
         const Span& span = m_hSpans[static_cast<std::size_t>(j)];
         const float* w = m_hWeights.data() + span.weights;
@@ -123,39 +123,47 @@ void RowResampler::pushRow(const std::uint8_t* rgb) {
         slot[j * 3 + 1] = g;
         slot[j * 3 + 2] = b;
     }
-    const int lastIn = m_rowsIn++;
-    while (m_nextOut < m_rect.height()) {
-        const Span& span = m_vSpans[static_cast<std::size_t>(m_nextOut)];
-        if (span.first + span.count - 1 > lastIn)
+    // The rows [from, to) of the source fall into target rows from m_nextOut on; every target row they
+    // complete is written at once, the one they end inside stays open.
+    const double from = static_cast<double>(m_rowsIn);
+    m_rowsIn += count;
+    const double to = static_cast<double>(m_rowsIn);
+    const bool all = m_rowsIn >= m_srcHeight;
+    const int outHeight = m_rect.height();
+    while (m_nextOut < outHeight) {
+        const double start = m_nextOut * m_scale;
+        const double end = m_nextOut + 1 == outHeight ? static_cast<double>(m_srcHeight) : (m_nextOut + 1) * m_scale;
+        const double weight = std::min(to, end) - std::max(from, start);
+        if (weight > 0) {
+            for (std::size_t i = 0; i < m_acc.size(); ++i)
+                m_acc[i] += weight * m_reduced[i];
+            m_accWeight += weight;
+        }
+        if (!all && end > to + 1e-9)
             break;
         emitRow(m_nextOut++);
     }
 }
 
 void RowResampler::emitRow(int outRow) {
-    const int y = m_rect.top + outRow;
-    if (y < 0 || y >= m_dest.height())
-        return;
-    const Span& span = m_vSpans[static_cast<std::size_t>(outRow)];
-    const float* w = m_vWeights.data() + span.weights;
+    const int y = m_bottomUp ? m_rect.bottom - 1 - outRow : m_rect.top + outRow;
     const int outWidth = m_rect.width();
-    std::uint8_t* out = m_dest.row(y);
-    for (int j = 0; j < outWidth; ++j) {
-        const int x = m_rect.left + j;
-        if (x < 0 || x >= m_dest.width())
-            continue;
-        float acc[3] = {0, 0, 0};
-        for (int k = 0; k < span.count; ++k) {
-            const float* slot = m_ring.data() +
-                                static_cast<std::size_t>((span.first + k) % m_ringRows) * outWidth * 3 +
-                                static_cast<std::size_t>(j) * 3;
-            acc[0] += w[k] * slot[0];
-            acc[1] += w[k] * slot[1];
-            acc[2] += w[k] * slot[2];
+    if (y >= 0 && y < m_dest.height()) {
+        std::uint8_t* out = m_dest.row(y);
+        for (int j = 0; j < outWidth; ++j) {
+            const int x = m_rect.left + j;
+            if (x < 0 || x >= m_dest.width())
+                continue;
+            for (int c = 0; c < 3; ++c) {
+                const std::size_t i = static_cast<std::size_t>(j) * 3 + static_cast<std::size_t>(c);
+                // A target row that no source row reached (rounding at the very end) takes the last row.
+                const double v = m_accWeight > 0 ? m_acc[i] / m_accWeight : m_reduced[i];
+                out[x * 3 + c] = static_cast<std::uint8_t>(std::clamp(v + 0.5, 0.0, 255.0));
+            }
         }
-        for (int c = 0; c < 3; ++c)
-            out[x * 3 + c] = static_cast<std::uint8_t>(std::clamp(acc[c] + 0.5f, 0.0f, 255.0f));
     }
+    std::fill(m_acc.begin(), m_acc.end(), 0.0);
+    m_accWeight = 0;
 }
 
 void stretchDraw(const Bitmap& src, Bitmap& dest, Rect rect) {

@@ -66,13 +66,18 @@ private:
 // Stretches a source of srcWidth x srcHeight pixels, fed row by row from the top, into `rect` of
 // `dest`; each target pixel is the area-weighted mean of the source pixels it covers, so a large
 // reduction never skips detail and the source never has to be held whole in memory. Parts of `rect`
-// outside `dest` are not drawn.
+// outside `dest` are not drawn. Memory and the work per call are bounded by the source width and the
+// target, never by the source height: a run of equal rows is taken at once.
 class RowResampler {
 public:
     RowResampler(int srcWidth, int srcHeight, Bitmap& dest, Rect rect);
 
+    // The rows come bottom first (as bitmaps store them); before the first row only.
+    void setBottomUp(bool bottomUp) { m_bottomUp = bottomUp; }
     // `rgb` holds srcWidth pixels of 3 bytes. Rows past srcHeight are ignored.
-    void pushRow(const std::uint8_t* rgb);
+    void pushRow(const std::uint8_t* rgb) { pushRows(rgb, 1); }
+    // `count` source rows, all equal to `rgb`.
+    void pushRows(const std::uint8_t* rgb, std::int64_t count);
     bool finished() const { return m_rowsIn >= m_srcHeight; }
     int srcWidth() const { return m_srcWidth; }
 
@@ -89,11 +94,14 @@ private:
     int m_srcHeight;
     Bitmap& m_dest;
     Rect m_rect;
-    std::vector<Span> m_hSpans, m_vSpans;
-    std::vector<float> m_hWeights, m_vWeights;
-    std::vector<float> m_ring; // horizontally reduced rows, m_ringRows of them
-    int m_ringRows = 1;
-    int m_rowsIn = 0;
+    bool m_bottomUp = false;
+    double m_scale = 1;              // source rows per target row
+    std::vector<Span> m_hSpans;
+    std::vector<float> m_hWeights;
+    std::vector<float> m_reduced;    // the last row pushed, horizontally reduced
+    std::vector<double> m_acc;       // the target row being gathered (only one is open at a time)
+    double m_accWeight = 0;
+    std::int64_t m_rowsIn = 0;
     int m_nextOut = 0;
 };
 

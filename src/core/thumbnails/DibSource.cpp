@@ -74,7 +74,7 @@ bool parseDib(const std::uint8_t* p, std::size_t n, bool inIcon, const DecodeLim
         error = "the bitmap has no pixels";
         return false;
     }
-    if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > limits.maxSourcePixels) {
+    if (!withinLimits(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), limits)) {
         error = "the declared image size is beyond the limit";
         return false;
     }
@@ -264,12 +264,10 @@ bool BmpSource::open(const std::filesystem::path& path) {
         m_pixelOffset = static_cast<std::int64_t>(14 + headerBytes);
     m_fileSize = size;
     if (m_format.runLength) {
-        // The whole picture is expanded before its top row can be given out: its indices and the
-        // compressed data must fit.
+        // The compressed data is read whole and expanded a row at a time: the data and a row must fit.
         if (m_pixelOffset < 14 || m_pixelOffset >= size)
             return fail("the file is shorter than its pixels");
-        if (static_cast<std::uint64_t>(m_format.width) * static_cast<std::uint64_t>(m_format.height) >
-                m_limits.maxBufferBytes ||
+        if (static_cast<std::uint64_t>(m_format.width) * 3 > m_limits.maxBufferBytes ||
             static_cast<std::uint64_t>(size - m_pixelOffset) > m_limits.maxBufferBytes)
             return fail("the bitmap does not fit");
         return true;
@@ -289,22 +287,90 @@ bool BmpSource::decodeRunLength(RowResampler& sink) {
     if (!m_file.readAt(m_pixelOffset, data.data(), data.size()))
         return fail("cannot read the bitmap pixels");
     // A first walk without pixels: data that stops before its end mark is a damaged file, refused
-    // before the picture's memory is taken.
+    // before anything is drawn.
     if (!expandRunLength(data.data(), data.size(), m_format.runLength, m_format.width, m_format.height,
                          nullptr))
         return fail("the run-length data ends before the picture does");
+    // Then row by row, bottom first as stored: one row of indices, never the whole frame. Rows the data
+    // skips (line ends, deltas, the end mark) hold index 0 and go to the resampler as one run, so the
+    // work follows the data and the thumbnail, not the size the header claims.
     const auto width = static_cast<std::size_t>(m_format.width);
-    std::vector<std::uint8_t> indices(width * static_cast<std::size_t>(m_format.height), 0);
-    expandRunLength(data.data(), data.size(), m_format.runLength, m_format.width, m_format.height,
-                    indices.data());
-    // convertRow reads 8-bit indices; the nibbles were unpacked while expanding.
+    const int bits = m_format.runLength;
     DibFormat rows = m_format;
-    rows.bitsPerPixel = 8;
+    rows.bitsPerPixel = 8; // convertRow reads 8-bit indices; the nibbles are unpacked while expanding
+    std::vector<std::uint8_t> indices(width, 0);
     std::vector<std::uint8_t> rgb(width * 3);
-    for (int y = m_format.height - 1; y >= 0; --y) {
-        rows.convertRow(indices.data() + static_cast<std::size_t>(y) * width, rgb.data());
-        sink.pushRow(rgb.data());
+    std::vector<std::uint8_t> blankRgb(width * 3);
+    rows.convertRow(indices.data(), blankRgb.data());
+    sink.setBottomUp(true);
+    std::int64_t y = 0;
+    std::int64_t x = 0;
+    bool touched = false;     // the current row holds pixels of the data
+    std::int64_t blanks = 0;  // skipped rows not yet handed on
+    auto flushBlanks = [&] {
+        sink.pushRows(blankRgb.data(), blanks);
+        blanks = 0;
+    };
+    // Ends the current row and skips `more` rows after it.
+    auto nextRows = [&](std::int64_t more) {
+        if (touched) {
+            flushBlanks();
+            rows.convertRow(indices.data(), rgb.data());
+            sink.pushRow(rgb.data());
+            std::fill(indices.begin(), indices.end(), 0);
+            touched = false;
+        } else {
+            ++blanks;
+        }
+        blanks += std::max<std::int64_t>(0, std::min<std::int64_t>(more, m_format.height - y - 1));
+        y += 1 + more;
+    };
+    auto write = [&](std::int64_t count, auto pixel) {
+        const std::int64_t end = std::min<std::int64_t>(x + count, static_cast<std::int64_t>(width));
+        for (std::int64_t at = x; at < end; ++at)
+            indices[static_cast<std::size_t>(at)] = pixel(at - x);
+        touched = touched || x < end;
+    };
+    std::size_t pos = 0;
+    while (pos + 2 <= data.size() && y < m_format.height) {
+        const unsigned count = data[pos];
+        const std::uint8_t value = data[pos + 1];
+        pos += 2;
+        if (count > 0) {
+            write(count, [&](std::int64_t i) -> std::uint8_t {
+                return bits == 8 ? value : ((i & 1) ? (value & 0x0F) : (value >> 4));
+            });
+            x += count;
+            continue;
+        }
+        if (value == 0) { // end of line
+            nextRows(0);
+            x = 0;
+        } else if (value == 1) { // end of bitmap: the rest is skipped
+            break;
+        } else if (value == 2) { // delta: right and up
+            if (pos + 2 > data.size())
+                break;
+            const std::uint8_t dx = data[pos], dy = data[pos + 1];
+            pos += 2;
+            if (dy > 0)
+                nextRows(dy - 1);
+            x += dx;
+        } else { // absolute run, padded to a 16-bit boundary
+            const std::size_t bytes = bits == 8 ? value : (value + 1u) / 2;
+            if (pos + bytes > data.size())
+                break;
+            const std::uint8_t* run = data.data() + pos;
+            write(value, [&](std::int64_t i) -> std::uint8_t {
+                return bits == 8 ? run[i] : ((i & 1) ? (run[i / 2] & 0x0F) : (run[i / 2] >> 4));
+            });
+            x += value;
+            pos += (bytes + 1) & ~std::size_t{1};
+        }
     }
+    if (y < m_format.height)
+        nextRows(m_format.height - y - 1);
+    flushBlanks();
     return true;
 }
 

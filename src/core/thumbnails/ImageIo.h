@@ -15,6 +15,9 @@ struct DecodeLimits {
     // Largest declared source image (width * height). Beyond it a file is refused before any pixel
     // is decoded: an A0 drawing scanned at 600 dpi is about 560 megapixels.
     std::uint64_t maxSourcePixels = std::uint64_t{600} << 20;
+    // Longest side of a source image. A row filter is sized by the width, and no scanner or camera
+    // comes near it; a header claiming more is refused at once.
+    std::uint64_t maxSourceSide = std::uint64_t{1} << 18;
     // Largest single working buffer a decoder may allocate (library buffers included).
     std::uint64_t maxBufferBytes = std::uint64_t{256} << 20;
     // Progressive JPEG files with more scans than this are refused (each scan walks the whole image).
@@ -22,6 +25,12 @@ struct DecodeLimits {
     // Only this many images of a TIFF file are considered when choosing the one to draw.
     int maxTiffPages = 4096;
 };
+
+// Whether a declared image size stays within the limits (pixels and sides).
+inline bool withinLimits(std::uint64_t width, std::uint64_t height, const DecodeLimits& limits) {
+    return width <= limits.maxSourceSide && height <= limits.maxSourceSide &&
+           width * height <= limits.maxSourcePixels;
+}
 
 // A file opened for binary reading; closed on destruction.
 class InputFile {

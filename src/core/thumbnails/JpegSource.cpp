@@ -120,7 +120,7 @@ bool JpegSource::open(const std::filesystem::path& path) {
         static_cast<std::uint64_t>(s.cinfo.image_width) * static_cast<std::uint64_t>(s.cinfo.image_height);
     if (pixels == 0)
         return fail("the image has no pixels");
-    if (pixels > m_limits.maxSourcePixels)
+    if (!withinLimits(s.cinfo.image_width, s.cinfo.image_height, m_limits))
         return fail("the declared image size is beyond the limit");
     m_width = static_cast<int>(s.cinfo.image_width);
     m_height = static_cast<int>(s.cinfo.image_height);

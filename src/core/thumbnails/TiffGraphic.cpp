@@ -128,7 +128,9 @@ bool TGraphicTIFF::loadFromFile(const std::filesystem::path& path) {
     }
     const std::uint64_t pixels = static_cast<std::uint64_t>(m_pages.front().width) *
                                  static_cast<std::uint64_t>(m_pages.front().height);
-    if (pixels > m_limits.maxSourcePixels) {
+    if (pixels > m_limits.maxSourcePixels ||
+        !withinLimits(static_cast<std::uint64_t>(m_pages.front().width),
+                      static_cast<std::uint64_t>(m_pages.front().height), m_limits)) {
         fail("the declared image size is beyond the limit");
         clear();
         return false;
@@ -169,8 +171,7 @@ bool TGraphicTIFF::drawImage(int page, Bitmap& target, Rect rect) {
     if (!TIFFSetDirectory(m_state->tif, static_cast<tdir_t>(page)))
         return fail("cannot read the image directory");
     const Size size = m_pages[static_cast<std::size_t>(page)];
-    if (static_cast<std::uint64_t>(size.width) * static_cast<std::uint64_t>(size.height) >
-        m_limits.maxSourcePixels)
+    if (!withinLimits(static_cast<std::uint64_t>(size.width), static_cast<std::uint64_t>(size.height), m_limits))
         return fail("the declared image size is beyond the limit");
     RowResampler sink(size.width, size.height, target, rect);
     TIFF* tif = m_state->tif;

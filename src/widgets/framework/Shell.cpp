@@ -4,7 +4,10 @@
 #include "framework/HelpWindow.h"
 #include "framework/Messages.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -134,6 +137,59 @@ bool showHelpIndex(QWidget* parent) {
         return false;
     helpWindow()->showIndex();
     return true;
+}
+
+int helpContextOf(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        bool ok = false;
+        const int context = w->property("helpContext").toInt(&ok);
+        if (ok && context > 0)
+            return context;
+    }
+    return 0;
+}
+
+namespace {
+
+// Takes F1 before any window's own shortcut does, so that the part with the focus (a bottom page, the
+// state pane, a survey view) shows its own topic rather than that of the window around it.
+class THelpKeyFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
+            return false;
+        auto* target = qobject_cast<QWidget*>(watched);
+        if (!target)
+            return false;
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && focus->window() == target->window())
+            target = focus;
+        const int context = helpContextOf(target);
+        if (context <= 0)
+            return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept(); // delivered as a key press, below
+            return true;
+        }
+        showHelpContext(target->window(), context);
+        return true;
+    }
+};
+
+} // namespace
+
+void installHelpKey() {
+    static QPointer<THelpKeyFilter> filter;
+    if (filter || !qApp)
+        return;
+    filter = new THelpKeyFilter(qApp);
+    qApp->installEventFilter(filter);
 }
 
 bool showHelpContext(QWidget* parent, int context) {

@@ -32,6 +32,13 @@ bool showHelpContext(QWidget* parent, int context);
 // The page of a help context ("Hlp/topic<n>.html").
 QString helpPageOf(int context);
 
+// The help context of a widget: the int property "helpContext" of the widget or of its nearest parent
+// that has one; 0 when none has.
+int helpContextOf(const QWidget* widget);
+// F1 anywhere in the program opens the topic of the context of the widget that has the keyboard focus
+// (a page, pane or dialog names its context with the property above). Installed once on the application.
+void installHelpKey();
+
 // Replaces the desktop's opener of files (tests). Returns the previous opener; an empty function restores it.
 using UrlOpener = std::function<bool(const QUrl&)>;
 UrlOpener setUrlOpener(UrlOpener opener);

@@ -108,8 +108,10 @@ TEST(CsvListTest, AQuoteNeverClosedCostsAtMostItsOwnRow) {
 TEST(CsvListTest, NothingIsRefusedOnTheWayOutAndBadBytesCostOneCharacter) {
     TCsvList list;
     list.Add({"〜−‖¢£¬—", "髙𠮷", "&#x41;"});
-    // The JIS/Windows pairs in their Windows form; 髙 is in the code page; 𠮷 as a reference.
-    EXPECT_EQ(list.ToCp932(), "\x81\x60\x81\x7C\x81\x61\x81\x91\x81\x92\x81\xCA\x81\x5C,\xFB\xFC&#x20BB7;,&#x41;\r\n");
+    // The JIS/Windows pairs in their Windows form; 髙 is in the code page; 𠮷 as a reference; text that
+    // looks like a reference with its ampersand written as one, so it is not read as one.
+    EXPECT_EQ(list.ToCp932(),
+              "\x81\x60\x81\x7C\x81\x61\x81\x91\x81\x92\x81\xCA\x81\x5C,\xFB\xFC&#x20BB7;,&#x26;#x41;\r\n");
 
     struct Case {
         const char* what;

@@ -100,16 +100,31 @@ TEST(InputCsvTest, ExportThenImportOnAFreshCopyReproducesEveryStateAndComment) {
     EXPECT_TRUE(first.settings.HistoryModified);
 }
 
-TEST(InputCsvTest, CharactersShiftJisCannotHoldComeBack) {
+// Every comment comes back as it was typed, whatever a spreadsheet or a reference reader would make of
+// it; what a spreadsheet would compute is written so that it shows as text.
+TEST(InputCsvTest, CommentsComeBackAsTypedAndFormulasAreWrittenAsText) {
     struct Case {
         const char* what;
         std::string comment;
         std::string back;
+        std::string written; // the field as the file holds it (decoded), when it matters
     };
     const Case cases[] = {
-        {"JIS forms come back in their Windows forms", "〜と−", "～と－"},
-        {"an extension kanji and one outside the code page", "髙𠮷", "髙𠮷"},
-        {"a reference the user typed to a character the code page holds", "&#x41;", "&#x41;"},
+        {"JIS forms come back in their Windows forms", "〜と−", "～と－", ""},
+        {"an extension kanji and one outside the code page", "髙𠮷", "髙𠮷", "髙&#x20BB7;"},
+        {"a reference the user typed to a character the code page holds", "&#x41;", "&#x41;", ""},
+        {"a reference the user typed to a character outside it", "&#x1F600;", "&#x1F600;", "&#x26;#x1F600;"},
+        {"a typed reference beside a real character outside it", "😀=&#x1F600;", "😀=&#x1F600;", ""},
+        {"ampersands that begin no reference", "A&B &#", "A&B &#", ""},
+        {"the written form of an ampersand, typed", "&#x26;", "&#x26;", ""},
+        {"a formula from a disc", "=cmd|' /C calc'!A0", "=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+        {"plus", "+1+1", "+1+1", "'+1+1"},
+        {"minus", "-2+3", "-2+3", "'-2+3"},
+        {"at", "@SUM(A1)", "@SUM(A1)", "'@SUM(A1)"},
+        {"a tab first", "\t=1", "\t=1", "'\t=1"},
+        {"an apostrophe before a formula, typed", "'=1", "'=1", "''=1"},
+        {"an apostrophe before text", "'abc", "'abc", "'abc"},
+        {"a formula character later on", "a=b", "a=b", "a=b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -120,6 +135,10 @@ TEST(InputCsvTest, CharactersShiftJisCannotHoldComeBack) {
         first.d.boring->JPNName = "𠮷野1"; // a name from the deliverable, not editable
         first.d.boring->SetInspectState(isInspected);
         exportCsv(first, temp / "H.CSV");
+        if (!c.written.empty()) {
+            const std::string text = cp932ToUtf8(readFile(temp / "H.CSV"));
+            EXPECT_NE(text.find("," + c.written + "\r\n"), std::string::npos) << text;
+        }
 
         Session second;
         second.d.boring->JPNName = "𠮷野1";
@@ -290,17 +309,34 @@ TEST(InputCsvTest, MissingUnreadableAndForeignFiles) {
     EXPECT_EQ(s.input.Status(), TInputCSV::TStatus::FileMissing);
     EXPECT_TRUE(s.input.Message().empty());
 
-    s.input.ReferenceValues.clear();
-    writeFileAtomically(temp / "BAD.CSV", "\x81\x20,\r\n");
-    EXPECT_FALSE(s.input.Import(temp / "BAD.CSV", s.d.root));
-    EXPECT_EQ(s.input.Status(), TInputCSV::TStatus::Failed);
-    EXPECT_EQ(s.input.Message(), "CSV取り込みに失敗しました。");
-
-    // Rows without the history header are not taken for history rows.
-    const auto foreign = temp.writeCp932("OTHER.CSV", "検査済,D0BZ001Z.P21,D0BZ001Z.P21,DRAWINGF,\r\n");
-    EXPECT_FALSE(s.input.Import(foreign, s.d.root));
-    EXPECT_EQ(s.input.Status(), TInputCSV::TStatus::Failed);
-    EXPECT_EQ(s.d.drawing->InspectState(), isNotInspected);
+    // Files that are no readable history CSV are told so, not taken for another construction's.
+    const std::string history = historyFile(kIdentity, "検査済,D0BZ001Z.P21,D0BZ001Z.P21,DRAWINGF,\r\n");
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("a,b\r\n"))
+        utf16 += std::string{c, '\0'};
+    const struct {
+        const char* what;
+        std::string bytes;
+    } notHistory[] = {
+        {"an empty file", ""},
+        {"random bytes", std::string("\x81\x20,\x00\xFF\xFE\x9F\r\n\x01\x02", 12)},
+        {"the history in UTF-8 without a byte-order mark", history},
+        {"the history in UTF-16", utf16},
+        {"history rows without the column captions", utf8ToCp932("検査済,D0BZ001Z.P21,D0BZ001Z.P21,DRAWINGF,\r\n")},
+    };
+    for (const auto& c : notHistory) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeFileAtomically(temp / "BAD.CSV", c.bytes));
+        EXPECT_FALSE(s.input.Import(temp / "BAD.CSV", s.d.root));
+        EXPECT_EQ(s.input.Status(), TInputCSV::TStatus::NotHistory);
+        EXPECT_EQ(s.input.Message(), std::string(CsvNotHistoryMessage));
+        EXPECT_EQ(s.d.drawing->InspectState(), isNotInspected);
+    }
+    // The same history in Shift_JIS is taken.
+    ASSERT_TRUE(writeFileAtomically(temp / "GOOD.CSV", utf8ToCp932(history)));
+    EXPECT_TRUE(s.input.Import(temp / "GOOD.CSV", s.d.root)) << s.input.Message();
+    s.d.drawing->SetInspectState(isNotInspected);
+    s.settings.HistoryModified = false;
     EXPECT_FALSE(s.settings.HistoryModified);
 }
 

@@ -16,7 +16,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(xml.load_string("<doc><書類名>Abc報告</書類名><シリアル番号>7</シリアル番号>"
                                     "<ファイル情報><名>F1.PDF</名><備考>一番目</備考></ファイル情報>"
-                                    "<ファイル情報><名>F2.PDF</名><備考>二番目</備考></ファイル情報></doc>"));
+                                    "<ファイル情報><名>F2.PDF</名><備考>二番目</備考></ファイル情報>"
+                                    "<発注者情報><工事担当課>河川課</工事担当課></発注者情報></doc>"));
         folder.Property.FileKeyInfos.Add().Key = "ファイル情報";
         auto doc = std::make_unique<TEdlDocument>();
         doc->Node = xml.child("doc");
@@ -73,6 +74,9 @@ TEST_F(SearchEntitiesTest, FindsByFileNameKeywordOrBoth) {
         {"7", "", true, "シリアル番号", {"F1.PDF", "F2.PDF"}},
         {"77", "", true, "シリアル番号", {}},
         {"報告", "", true, "書類名", {}}, // with an element name the whole text must be equal
+        // An element no standard defines (a prefecture's own) is searched like every other.
+        {"河川", "", true, "", {"F1.PDF", "F2.PDF"}},
+        {"河川課", "", true, "工事担当課", {"F1.PDF", "F2.PDF"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.keyword) + "|" + c.fileName);

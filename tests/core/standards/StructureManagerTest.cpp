@@ -231,15 +231,33 @@ INSTANTIATE_TEST_SUITE_P(
             // ＡＢＣ and ABC are two fields; after filling both show half-width names.
             "<写真情報><ＡＢＣ>全角</ＡＢＣ><ABC>半角</ABC></写真情報>",
             "写真情報[写真ファイル情報[ｼﾘｱﾙ番号=,写真ﾌｧｲﾙ名=,撮影箇所[ｷｰﾜｰﾄﾞ=]],ABC=全角,ABC=半角,工種=]"},
-        FillCase{"UnknownNamesFillNothing", "<写真情報><不明>x</不明><不明群><a>1</a></不明群></写真情報>",
-                 "写真情報[写真ファイル情報[ｼﾘｱﾙ番号=,写真ﾌｧｲﾙ名=,撮影箇所[ｷｰﾜｰﾄﾞ=]],ABC=,ABC=,工種=]"},
+        FillCase{"UnknownNamesFollowUnderTheirOwnHeading",
+                 "<写真情報><不明>x</不明><不明群><a>1</a></不明群></写真情報>",
+                 "写真情報[写真ファイル情報[ｼﾘｱﾙ番号=,写真ﾌｧｲﾙ名=,撮影箇所[ｷｰﾜｰﾄﾞ=]],ABC=,ABC=,工種=,"
+                 "定義外の要素[不明=x,不明群/a=1]]"},
+        FillCase{
+            "UnknownElementsKeepTheirPathBelowTheRecordAndTheirOrder",
+            // Inside a known group, empty, a value where the structure has a group, repeated; names as
+            // written (not made half-width).
+            "<写真情報><写真ファイル情報><シリアル番号>1</シリアル番号><撮影箇所><キーワード>橋</キーワード>"
+            "<方位>北</方位></撮影箇所><予備/></写真ファイル情報><撮影箇所>川</撮影箇所><工種>土工</工種>"
+            "<補足>ａ</補足><補足>b</補足></写真情報>",
+            "写真情報[写真ファイル情報[ｼﾘｱﾙ番号=1,写真ﾌｧｲﾙ名=,撮影箇所[ｷｰﾜｰﾄﾞ=橋]],ABC=,ABC=,工種=土工,"
+            "定義外の要素[写真ファイル情報/撮影箇所/方位=北,写真ファイル情報/予備=,撮影箇所=川,補足=ａ,補足=b]]"},
+        FillCase{"ExtraElementsOfARepeatedGroupAreKept",
+                 "<写真情報><写真ファイル情報><シリアル番号>1</シリアル番号></写真ファイル情報><写真ファイル情報>"
+                 "<シリアル番号>2</シリアル番号><版>2</版></写真ファイル情報></写真情報>",
+                 "写真情報[写真ファイル情報[ｼﾘｱﾙ番号=1,写真ﾌｧｲﾙ名=,撮影箇所[ｷｰﾜｰﾄﾞ=]],"
+                 "写真ファイル情報[ｼﾘｱﾙ番号=2,写真ﾌｧｲﾙ名=,撮影箇所[ｷｰﾜｰﾄﾞ=]],ABC=,ABC=,工種=,"
+                 "定義外の要素[写真ファイル情報/版=2]]"},
         FillCase{
             "AGroupOfTheRecordMeetingAFieldStopsTheFillKeepingWhatWasFilled",
             "<写真情報><工種>土工</工種><ABC><x>1</x></ABC><写真ファイル情報><シリアル番号>9</シリアル番号>"
             "</写真ファイル情報></写真情報>",
-            // Names are converted after filling, so a stopped fill keeps full-width names.
+            // Names are converted after filling, so a stopped fill keeps full-width names; the group
+            // that has no place is still shown.
             "写真情報[写真ファイル情報[シリアル番号=,写真ファイル名=,撮影箇所[キーワード=]],ＡＢＣ=,ABC=,"
-            "工種=土工]"}),
+            "工種=土工,定義外の要素[ABC/x=1]]"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(StructureManagerTest, FillingAnUnloadedStructureLeavesTheTargetAsItWas) {

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <tiffio.h>
 
 namespace veritan {
@@ -160,7 +162,7 @@ TEST_F(PictureDecoding, BitmapPixelLayouts) {
 }
 
 // A 6 x 4 run-length bitmap with a 16-colour palette (colour i = {16i, 255 - 16i, 8i}).
-std::string runLengthBmp(int bits, const std::string& data) {
+std::string runLengthBmp(int bits, const std::string& data, std::uint32_t width = 6, std::uint32_t height = 4) {
     std::string s = "BM";
     auto put = [&s](std::uint32_t v, int bytes) {
         for (int i = 0; i < bytes; ++i)
@@ -170,8 +172,8 @@ std::string runLengthBmp(int bits, const std::string& data) {
     put(0, 4);
     put(14 + 40 + 64, 4);
     put(40, 4);
-    put(6, 4);
-    put(4, 4);
+    put(width, 4);
+    put(height, 4);
     put(1, 2);
     put(static_cast<std::uint32_t>(bits), 2);
     put(bits == 8 ? 1 : 2, 4);
@@ -243,6 +245,50 @@ TEST_F(PictureDecoding, RunLengthBitmapsFollowRunsEscapesAndTheImageBounds) {
     // And the maker draws a thumbnail of one.
     ASSERT_TRUE(maker.MakeThumbnail(dir / "RLE.BMP", 120, target, 85)) << maker.lastError();
     EXPECT_EQ(maker.lastInfo().source, (Size{6, 4}));
+}
+
+// A few bytes of run-length data whose header claims a huge picture: the work and memory follow the
+// data and the thumbnail, and a side no picture has is refused at the header. Each case runs in a
+// child process, whose peak memory is measured and which a hang would not outlive.
+TEST_F(PictureDecoding, RunLengthBombsTakeLittleMemoryAndTime) {
+    // Ten rows of one red pixel, then the end mark: the rest of the picture is skipped.
+    std::string data;
+    for (int i = 0; i < 10; ++i)
+        data += std::string("\x01\x01\x00\x00", 4);
+    data += std::string("\x00\x01", 2);
+    const struct {
+        const char* what;
+        std::uint32_t width, height;
+        bool pictured;
+    } cases[] = {
+        {"1 x 268,435,456 (a side no picture has)", 1, 268435456, false},
+        {"16,384 x 16,384 (within the limits)", 16384, 16384, true},
+        {"262,144 x 2,048 (the widest allowed)", 262144, 2048, true},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto path = dir / "BOMB.BMP";
+        testing::writeBytes(path, runLengthBmp(8, data, c.width, c.height));
+        EXPECT_EXIT(
+            {
+                ::alarm(60); // the old decoder took a quarter of an hour
+                rusage before{};
+                ::getrusage(RUSAGE_SELF, &before);
+                bool pictured = true;
+                try {
+                    const Bitmap picture = loadPicture(path, 120, 85);
+                    pictured = !picture.empty();
+                } catch (const EPictureError&) {
+                    pictured = false;
+                }
+                rusage after{};
+                ::getrusage(RUSAGE_SELF, &after);
+                const long grownKiB = after.ru_maxrss - before.ru_maxrss;
+                std::_Exit(pictured != c.pictured ? 2 : grownKiB > 64 * 1024 ? 3 : 0);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 TEST_F(PictureDecoding, IconUsesItsLargestBitmapImageOnWhite) {
