@@ -118,7 +118,11 @@ def write_check_rules(path: Path, standard, owner_folder: str, checks: Checks, x
     """CheckRules.XML of one standard folder."""
     revision = standard.revision
     xml = xml_class()
+    # The newest revision of a family also takes the labels of later editions of its standards (one
+    # code stands for them, as it does for their newer DTDs).
+    newest = standard.family.revisions[-1] is revision
     xml.open("CheckRules", {"Code": str(standard.code), "Label": revision.label,
+                            "LabelNewer": "1" if newest else "0",
                             "Names": "long" if standard.code in checks.long_names else "short"})
     for rule in RULES:
         xml.empty("Rule", {"Id": rule, "Level": checks.level_of(rule, owner_folder, standard.code)})

@@ -289,7 +289,8 @@ const Fault kFaults[] = {
     {"DTD file missing", [](const fs::path& r) { fs::remove(r / "MEET/MEET05.DTD"); }, "dtd-version",
      TCheckLevel::Error, "MEET", "MEET/MEET.XML"},
     {"label of another revision",
-     [](const fs::path& r) { editXml(r / "INDEX_C.XML", "", "土木202303-01", "土木201603-01"); }, "standard-label",
+     [](const fs::path& r) { editXml(r / "INDEX_C.XML", "", "<適用要領基準>土木", "<適用要領基準>土木200805-01 "); },
+     "standard-label",
      TCheckLevel::Error, "", "INDEX_C.XML"},
     {"photograph taken outside the works period",
      [](const fs::path& r) {
@@ -471,6 +472,30 @@ TEST(CheckDates, OnlyDatesThatExistInTheWrittenForm) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsValidCheckDate(c.text), c.valid) << c.text;
+}
+
+} // namespace
+
+namespace {
+
+// One code stands for later editions of the newest revision of a family, so its deliverables carry
+// their later labels; older or other kinds' labels are another standard's.
+TEST(CheckLabels, LaterEditionsOfTheNewestRevisionFit) {
+    TCheckRules rules;
+    rules.Label = "土木201603-01";
+    struct Case {
+        const char* value;
+        bool newer; // the standard is its family's newest revision
+        bool fits;
+    } const cases[] = {
+        {"土木201603-01", false, true}, {"土木202303-01", true, true},  {"土木202303-01", false, false},
+        {"土木200805-01", true, false}, {"電通202303-01", true, false}, {"", true, false},
+        {"土木", true, false},
+    };
+    for (const Case& c : cases) {
+        rules.LabelNewer = c.newer;
+        EXPECT_EQ(rules.LabelFits(c.value), c.fits) << c.value << (c.newer ? " newer" : "");
+    }
 }
 
 } // namespace

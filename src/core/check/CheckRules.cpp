@@ -3,6 +3,7 @@
 #include "base/Text.h"
 #include "base/Xml.h"
 
+#include <algorithm>
 #include <array>
 
 namespace veritan {
@@ -91,6 +92,24 @@ const char* checkRuleCaption(std::string_view rule) {
     return "";
 }
 
+bool TCheckRules::LabelFits(const std::string& value) const {
+    if (value == Label)
+        return true;
+    if (!LabelNewer)
+        return false;
+    // "<kind>CCYYMM-NN": the kind must match, the edition may be later.
+    auto split = [](const std::string& text, std::string& kind, std::string& date) {
+        const std::size_t digits = text.find_first_of("0123456789");
+        if (digits == std::string::npos || text.size() < digits + 6)
+            return false;
+        kind = text.substr(0, digits);
+        date = text.substr(digits, 6);
+        return std::all_of(date.begin(), date.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    std::string kind, date, ownKind, ownDate;
+    return split(value, kind, date) && split(Label, ownKind, ownDate) && kind == ownKind && date >= ownDate;
+}
+
 TCheckLevel TCheckRules::LevelOf(std::string_view rule) const {
     auto found = Levels.find(std::string(rule));
     return found == Levels.end() ? TCheckLevel::Error : found->second;
@@ -106,6 +125,7 @@ std::optional<TCheckRules> LoadCheckRules(const std::filesystem::path& standardF
     TCheckRules rules;
     rules.Code = static_cast<std::uint8_t>(AttrInt(root, "Code"));
     rules.Label = AttrText(root, "Label");
+    rules.LabelNewer = AttrText(root, "LabelNewer") == "1";
     rules.LongNames = AttrText(root, "Names") == "long";
     for (pugi::xml_node n : root.children("Rule"))
         if (auto level = checkLevelFromName(AttrText(n, "Level")))

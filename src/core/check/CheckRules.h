@@ -41,6 +41,7 @@ struct TCheckFileName {
 struct TCheckRules {
     std::uint8_t Code = 0;
     std::string Label;      // 適用要領基準 of the standard's deliverables
+    bool LabelNewer = false; // later editions ("土木202303-01" after "土木201603-01") are this standard too
     bool LongNames = false; // 4-character extensions and '-' allowed
     std::map<std::string, TCheckLevel> Levels;
     std::map<std::string, TCheckStructure> Structures; // by structure name (FolderProperty Attr)
@@ -53,6 +54,9 @@ struct TCheckRules {
     std::string SerialElement;   // numbers the records of a folder
     std::string ExifDateElement; // the date an Exif date is compared with
 
+    // Whether a 適用要領基準 value is this standard's: its label, or with LabelNewer a later edition's
+    // (the same text before the date, a later CCYYMM).
+    bool LabelFits(const std::string& value) const;
     // The level of a rule; Error for a rule the file does not name.
     TCheckLevel LevelOf(std::string_view rule) const;
 };

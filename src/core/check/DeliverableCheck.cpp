@@ -629,7 +629,7 @@ void Checker::checkManagementFiles() {
         if (!s->second.LabelElement.empty() && !rules.Label.empty()) {
             pugi::xml_node label = FindNodeDeep(xml.documentElement(), s->second.LabelElement);
             const std::string value = label ? std::string(label.child_value()) : std::string();
-            if (label && value != rules.Label)
+            if (label && !rules.LabelFits(value))
                 add("standard-label", folder, shown, s->second.LabelElement,
                     "「" + s->second.LabelElement + "」が「" + value + "」です (読み込んだ要領基準は「" +
                         rules.Label + "」)。");
