@@ -206,8 +206,9 @@ void PhotoViewWindow::buildLayout() {
     m_strip->setFlow(QListView::LeftToRight);
     m_strip->setWrapping(false);
     m_strip->setUniformItemSizes(true);
-    m_strip->setLayoutMode(QListView::Batched);
-    m_strip->setBatchSize(2000);
+    // One pass: cards of one size in one row lay out in a moment even by the ten thousand, and a card
+    // chosen far along (the last one) has its place at once, so the strip can scroll to it.
+    m_strip->setLayoutMode(QListView::SinglePass);
     m_strip->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_strip->setSelectionMode(QAbstractItemView::SingleSelection);

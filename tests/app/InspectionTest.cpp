@@ -668,8 +668,15 @@ TEST_F(InspectionTest, ReportPrintsToPdfAsLaidOut) {
     for (const QString& expected :
          {QStringLiteral("工事完成図書の電子納品等要領"), QStringLiteral("改定履歴"), QStringLiteral("検査担当者"),
           QStringLiteral("検査 太郎"), QStringLiteral("品質管理計画書"), QStringLiteral("品質管理計画書の押印漏れ"),
-          QStringLiteral("指摘あり"), QStringLiteral("フォルダ名"), QStringLiteral("-1-"), QStringLiteral("-2-")})
+          QStringLiteral("指摘あり"), QStringLiteral("フォルダ名"), QStringLiteral("-1-"), QStringLiteral("-2-"),
+          // Cells condensed to their boxes keep their text, digits included, so that the PDF can be searched.
+          QStringLiteral("PLA03_01.PDF"), QStringLiteral("001C0PLZ.P21")})
         EXPECT_TRUE(text.contains(expected)) << expected << "\n" << text;
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[\\x{2F00}-\\x{2FDF}]"))))
+        << "kanji read back as kanji, not as radicals\n" << text;
+    // The report's face is a Mincho face.
+    const QString fonts = run(QStringLiteral("pdffonts"), {pdf});
+    EXPECT_TRUE(fonts.contains(QStringLiteral("Mincho"))) << fonts;
     // A look at the first page, beside the screenshots.
     run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
                                      QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("2"),

@@ -21,7 +21,14 @@
 
 #include "base/ProgramFolders.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -50,6 +57,29 @@ TEST(ApplicationTest, QtTextsAreJapaneseAndTitlesGetNoProgramNameAppended) {
         << "qtbase_ja.qm from Qt's translations folder";
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), lookIn);
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("キャンセル"));
+
+    // The print dialog, where Qt's catalogue leaves a few texts in English.
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintDialog dialog(&printer);
+        QStringList english;
+        static const QRegularExpression word(QStringLiteral("\\b(Pages?|Print range|Odd|Even|Sheet)\\b"));
+        for (QWidget* w : dialog.findChildren<QWidget*>()) {
+            QString text;
+            if (auto* b = qobject_cast<QAbstractButton*>(w))
+                text = b->text();
+            else if (auto* l = qobject_cast<QLabel*>(w))
+                text = l->text();
+            else if (auto* g = qobject_cast<QGroupBox*>(w))
+                text = g->title();
+            else if (auto* c = qobject_cast<QComboBox*>(w))
+                for (int i = 0; i < c->count(); ++i)
+                    text += c->itemText(i) + QLatin1Char(' ');
+            if (text.contains(word))
+                english << text;
+        }
+        EXPECT_TRUE(english.isEmpty()) << english.join(QStringLiteral(" | ")).toStdString();
+    }
 
     // The platform appends an explicitly set display name to every title ("… — Veritan"); the set-up
     // leaves it unset, so it keeps following the application name.

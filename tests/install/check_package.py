@@ -3,8 +3,9 @@
 
 Builds the package from the build tree with CPack, checks its control fields and its contents (every
 program, every file of the build's program data folder, desktop entries, icons, manuals, completion,
-licences, and nothing else), asks lintian and apt about it where they are installed, unpacks it and
-installs the tree with `cmake --install` into scratch folders, and runs the installed programs there:
+licences, and nothing else), asks lintian and apt about it where they are installed, installs it with
+dpkg into a scratch root (and removes it again, leaving nothing) and the tree with
+`cmake --install` into a scratch prefix, and runs the installed programs there:
 veritan-cli owners, read and tree of the bundled sample give the same output as from the build folder,
 the window program reads the sample, and nothing is written below the prefix. Hiding the installed data
 makes the installed programs fail, which shows that they never fell back on the build folder."""
@@ -151,6 +152,42 @@ def check_apt(check: Check, deb: pathlib.Path):
                  f"apt-get cannot install the package:\n{result.stdout[-2000:]}{result.stderr[-2000:]}")
 
 
+DPKG_IN_ROOT = ["--log=/dev/null", "--force-depends", "--force-not-root", "--force-script-chrootless"]
+
+
+def install_into_root(check: Check, deb: pathlib.Path, root: pathlib.Path) -> bool:
+    """Installs the package with dpkg into a throw-away root of its own (its own package database; the
+    libraries come from this system), as an administrator's dpkg would install it under /."""
+    admin = root / "var" / "lib" / "dpkg"
+    (admin / "info").mkdir(parents=True)
+    (admin / "updates").mkdir()
+    (admin / "status").write_text("")
+    installed = run(["dpkg", f"--root={root}", *DPKG_IN_ROOT, "-i", deb])
+    status = run(["dpkg", f"--root={root}", "-s", "veritan"]).stdout
+    ok = installed.returncode == 0 and "Status: install ok installed" in status
+    check.expect(ok, f"dpkg -i into a scratch root: exit {installed.returncode}\n{installed.stdout}{installed.stderr}")
+    return ok
+
+
+def remove_from_root(check: Check, root: pathlib.Path):
+    """Removing the package leaves nothing of it behind."""
+    removed = run(["dpkg", f"--root={root}", *DPKG_IN_ROOT, "-r", "veritan"])
+    check.expect(removed.returncode == 0, f"dpkg -r: {removed.stdout}{removed.stderr}")
+    left = [str(p.relative_to(root)) for p in (root / "usr").rglob("*")] if (root / "usr").exists() else []
+    check.expect(not left, f"dpkg -r left files behind: {left[:10]}")
+
+
+def check_man_finds_pages(check: Check, man_dir: pathlib.Path):
+    """man finds each installed page by the program's name and shows it."""
+    if not shutil.which("man"):
+        return
+    for program in PROGRAMS:
+        found = run(["man", f"--manpath={man_dir}", "-w", program]).stdout.strip()
+        check.expect(found == str(man_dir / "man1" / f"{program}.1.gz"), f"man -w {program}: {found!r}")
+        shown = run(["man", f"--manpath={man_dir}", program], env=dict(os.environ, MANPAGER="cat", PAGER="cat"))
+        check.expect(shown.returncode == 0 and program in shown.stdout, f"man {program}: {shown.stderr}")
+
+
 def compare_runs(check: Check, label: str, installed_bin: pathlib.Path, build: pathlib.Path,
                  sample: pathlib.Path, scratch: pathlib.Path):
     commands = [["owners"], ["read", sample], ["tree", sample], ["standards", sample]]
@@ -236,13 +273,15 @@ def main() -> int:
             check_lintian(check, deb)
             check_apt(check, deb)
 
-            root = scratch / "unpacked"
-            unpack = run(["dpkg-deb", "-x", deb, root])
-            check.expect(unpack.returncode == 0, f"dpkg-deb -x: {unpack.stderr}")
-            before = snapshot(root)
-            compare_runs(check, "package", root / "usr" / "bin", build, sample, scratch)
-            check.expect(snapshot(root) == before, "running the programs wrote below the installed prefix")
-            check_needs_installed_data(check, "package", root / "usr", scratch)
+            root = scratch / "root"
+            if install_into_root(check, deb, root):
+                before = snapshot(root / "usr")
+                compare_runs(check, "package", root / "usr" / "bin", build, sample, scratch)
+                check.expect(snapshot(root / "usr") == before,
+                             "running the programs wrote below the installed prefix")
+                check_needs_installed_data(check, "package", root / "usr", scratch)
+                check_man_finds_pages(check, root / "usr" / "share" / "man")
+                remove_from_root(check, root)
 
         # The same rules with cmake --install to a prefix of the user's choice.
         prefix = scratch / "prefix"

@@ -9,6 +9,7 @@
 #include "PhotoViewWindow.h"
 #include "base/FileUtil.h"
 #include "base/SettingsStore.h"
+#include "base/Text.h"
 #include "support/ReadingFixture.h"
 
 #include <QDir>
@@ -164,6 +165,39 @@ TEST_F(PhotoViewTest, KeysStepThroughThePhotographs) {
     // The strip follows: the last card was scrolled into view.
     QTest::keyClick(w.get(), Qt::Key_End);
     EXPECT_TRUE(w->strip()->viewport()->rect().intersects(w->strip()->visualRect(w->model()->index(29))));
+}
+
+// A deliverable of 20,000 photographs: the last one is in the strip as soon as it is chosen, not only
+// after the strip has laid out its cards batch by batch.
+TEST_F(PhotoViewTest, StripShowsTheLastOfTwentyThousandAtOnce) {
+    readtest::TempFolder temp;
+    const std::string xml = cp932ToUtf8(readFile(kSamplePhoto / "PHOTO.XML"));
+    const std::string open = "<写真情報>";
+    const std::string close = "</写真情報>";
+    const std::size_t from = xml.find(open);
+    const std::size_t to = xml.rfind(close) + close.size();
+    ASSERT_NE(from, std::string::npos);
+    const std::size_t firstEnd = xml.find(close, from) + close.size();
+    std::string records;
+    records.reserve((firstEnd - from) * 20000);
+    for (int i = 0; i < 20000; ++i)
+        records += xml.substr(from, firstEnd - from);
+    const fs::path folder = temp.folder("PHOTO");
+    readtest::writeBytes(folder / "PHOTO.XML", utf8ToCp932(xml.substr(0, from) + records + xml.substr(to)));
+    for (const auto& entry : fs::directory_iterator(kSamplePhoto))
+        if (entry.path().extension() == ".DTD" || entry.path().extension() == ".dtd")
+            fs::copy_file(entry.path(), folder / entry.path().filename());
+
+    auto w = openShown(folder);
+    ASSERT_EQ(w->model()->rowCount(), 20000);
+    w->strip()->setFocus();
+    QTest::keyClick(w->strip(), Qt::Key_End);
+    EXPECT_EQ(w->currentRow(), 19999);
+    const QRect card = w->strip()->visualRect(w->model()->index(19999));
+    EXPECT_TRUE(w->strip()->viewport()->rect().intersects(card))
+        << "card at " << card.x() << ", viewport " << w->strip()->viewport()->width();
+    QTest::keyClick(w->strip(), Qt::Key_Home);
+    EXPECT_TRUE(w->strip()->viewport()->rect().intersects(w->strip()->visualRect(w->model()->index(0))));
 }
 
 TEST_F(PhotoViewTest, MissingFilesAreShownAsSuch) {

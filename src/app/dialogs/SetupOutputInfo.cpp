@@ -86,12 +86,13 @@ QString chooseSaveFile(QWidget* parent, TExtRegistry& store, const char* folderK
     return file;
 }
 
-// A Gothic face whose character map gives each kanji one glyph comes first: the PDF writer names a glyph
-// by the lowest character that maps to it, and a face that maps the Kangxi radicals onto the kanji's
-// glyphs (工 and ⼯) would make the text of a PDF read back as radicals.
+// The report is set in a Mincho face. The PDF writer names each glyph by the lowest character that maps
+// to it, so the face must give each character a glyph of its own: the Noto CJK faces share the kanji's
+// glyphs with the Kangxi radicals (工 read back as ⼯) and lose the digits of the text layer, so IPA
+// Mincho comes first; the others only stand in for characters it lacks.
 QFont reportFont(int points) {
     QFont f;
-    f.setFamilies({QStringLiteral("Droid Sans Fallback"), QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAGothic"), QStringLiteral("IPAPGothic"),
+    f.setFamilies({QStringLiteral("IPAMincho"), QStringLiteral("IPAPMincho"), QStringLiteral("Noto Serif CJK JP"),
                    kFixedFontFamily, kUiFontFamily});
     f.setPointSize(points);
     return f;
