@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QDropEvent>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
@@ -98,6 +99,7 @@ TEST_F(CheckSystemDialogTest, DropAreaAndItsTextStayInsideTheDialog) {
     EXPECT_GE(drop->contentsRect().width(),
               drop->fontMetrics().horizontalAdvance(QStringLiteral("ここにチェック用ソフトのショートカットを")) / 2)
         << "and the area a sensible width";
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral(VERITAN_BINARY_DIR "/screenshots")));
     EXPECT_TRUE(dialog.grab().save(QStringLiteral(VERITAN_BINARY_DIR "/screenshots/check-system.png")));
 }
 

@@ -1,6 +1,9 @@
 // F1 in every window and every part of the main window opens the help topic of the part that has the
 // focus, and every such topic is a page of the help set with the picture of its window.
 
+#include "preview/PdfPageView.h"
+#include "preview/PreviewPane.h"
+#include "views/PreviewHost.h"
 #include "SampleWindowFixture.h"
 
 #include "base/ProgramFolders.h"
@@ -19,6 +22,7 @@
 #include "parts/EdlInspectHistory.h"
 #include "parts/EdlInspectState.h"
 #include "parts/EdlTreeView.h"
+#include "parts/CheckDeliverable.h"
 #include "parts/SearchEdlFile.h"
 #include "standards/DataInfo.h"
 
@@ -118,6 +122,22 @@ TEST_F(HelpKeyTest, F1ShowsTheTopicOfTheFocusedWindowOrPartAndEveryTopicHasItsPa
              main->HistoryCommand();
              processEvents();
              return static_cast<QWidget*>(main->findChild<TfrmEdlInspectHistoryView*>()->lvwHistory());
+         }},
+        {"check page", 45,
+         [&] {
+             main->DeliverableCheckCommand();
+             processEvents();
+             return static_cast<QWidget*>(main->findChild<TfrmCheckDeliverable*>()->lvwFindings());
+         }},
+        {"preview pane", 40,
+         [&] {
+             EntityObserver().SelectFolder(plan);
+             processEvents();
+             TPreviewHost* host = TPreviewHost::Of(main->view(4));
+             host->SetShown(true);
+             EntityObserver().SelectFile(asFile(document->Children[0]));
+             processEvents();
+             return static_cast<QWidget*>(host->Pane()->pdfView());
          }},
         {"survey views", 28,
          [&] {

@@ -191,6 +191,7 @@ QVariant TCheckFindingModel::headerData(int section, Qt::Orientation orientation
 TfrmCheckDeliverable::TfrmCheckDeliverable(QWidget* parent) : TForm(parent), m_exRg(CreateExtRegistry(kSection)) {
     setObjectName(QStringLiteral("frmCheckDeliverable"));
     setCaption(QStringLiteral("成果品チェック"));
+    setProperty("helpContext", kHelpContext); // F1 anywhere inside shows its topic
     resize(868, 304);
 
     auto* layout = new QVBoxLayout(this);

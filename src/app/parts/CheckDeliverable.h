@@ -67,7 +67,7 @@ private:
 class TfrmCheckDeliverable : public TForm {
     Q_OBJECT
 public:
-    static constexpr int kHelpContext = 40;
+    static constexpr int kHelpContext = 45;
 
     explicit TfrmCheckDeliverable(QWidget* parent = nullptr);
     ~TfrmCheckDeliverable() override;

@@ -319,9 +319,15 @@ void TfrmBoringView::CreateParts() {
     m_contents = EmbedPartForm<TfrmEdlBoringContentsView>(bottom);
     m_info->setProperty("helpContext", kHelpSurvey);
     m_contents->setProperty("helpContext", kHelpSurvey);
+    TPreviewHost::Attach(this, [this] {
+        if (m_contents)
+            m_contents->OpenSelected();
+    });
 }
 
 void TfrmBoringView::ReleaseParts() {
+    if (TPreviewHost* preview = TPreviewHost::Of(this))
+        preview->Save();
     if (m_splH)
         ExRg().WriteInteger("PANEL_BOTTOM_HEIGHT", m_splH->bSize());
     ReleasePartForm(m_info);

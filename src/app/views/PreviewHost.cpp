@@ -4,6 +4,7 @@
 #include "preview/PreviewPane.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -72,6 +73,7 @@ TPreviewHost* TPreviewHost::Attach(TfrmViewBase* view, std::function<void()> ope
     host->m_pane->setVisible(host->m_shown);
     host->m_handle->setVisible(host->m_shown);
     host->m_pane->followSelection();
+    view->installEventFilter(host);
     connect(host->m_pane, &preview::TPreviewPane::openRequested, host, [host] {
         if (host->m_open)
             host->m_open();
@@ -87,7 +89,18 @@ TPreviewHost* TPreviewHost::Of(const TfrmViewBase* view) {
 void TPreviewHost::SetWidth(int width) {
     const int room = m_view->width() - m_handle->width() - kListMinimum;
     m_width = std::clamp(width, kMinimumWidth, std::max(kMinimumWidth, room));
-    m_pane->setFixedWidth(m_width);
+    fitWidth();
+}
+
+void TPreviewHost::fitWidth() {
+    const int room = m_view->width() - m_handle->width() - kListMinimum;
+    m_pane->setFixedWidth(std::clamp(m_width, kMinimumWidth, std::max(kMinimumWidth, room)));
+}
+
+bool TPreviewHost::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view && event->type() == QEvent::Resize && m_shown)
+        fitWidth();
+    return QObject::eventFilter(watched, event);
 }
 
 void TPreviewHost::SetShown(bool shown) {

@@ -36,8 +36,13 @@ public:
     static constexpr int kMinimumWidth = 160;
     static constexpr int kListMinimum = 200;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     TPreviewHost(TfrmViewBase* view, std::function<void()> open);
+    // The pane at the wanted width, or narrower when the view has not the room for it.
+    void fitWidth();
 
     TfrmViewBase* m_view;
     QWidget* m_handle = nullptr;

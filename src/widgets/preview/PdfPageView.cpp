@@ -288,8 +288,10 @@ void TPdfPageView::resizeEvent(QResizeEvent* event) {
     if (m_mode != ZoomMode::Custom)
         m_cache.clear();
     relayout();
-    if (page >= 0 && m_mode != ZoomMode::Custom)
+    if (page >= 0 && m_mode != ZoomMode::Custom) {
         goToPage(page);
+        Q_EMIT zoomChanged(zoomFactor());
+    }
 }
 
 void TPdfPageView::scrollContentsBy(int, int) {

@@ -12,6 +12,7 @@
 #include <QImageReader>
 #include <QMetaObject>
 #include <QPointer>
+#include <QThread>
 #include <QTransform>
 
 #include <algorithm>
@@ -171,6 +172,8 @@ TPictureDecoder::TPictureDecoder(QObject* parent)
     // Two workers: one decodes the picture the user stopped on while the other finishes one that is
     // already outdated.
     m_pool.setMaxThreadCount(2);
+    // Below the GUI thread, so that a busy machine takes time from the decoders, not from the window.
+    m_pool.setThreadPriority(QThread::LowPriority);
 }
 
 TPictureDecoder::~TPictureDecoder() {

@@ -81,6 +81,8 @@ QString joined(const std::vector<std::string>& items) {
 TPreviewPane::TPreviewPane(QWidget* parent)
     : QWidget(parent), m_loadCurrent(std::make_shared<std::atomic<quint64>>(0)) {
     setObjectName(QStringLiteral("pnlPreview"));
+    // F1 anywhere in the pane shows its help page.
+    setProperty("helpContext", kHelpContext);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

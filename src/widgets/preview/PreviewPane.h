@@ -77,6 +77,8 @@ public:
     QTreeView* outlineView() const { return m_outline; }
     TPictureDecoder* decoder() const { return m_decoder; }
 
+    // The help page of the pane (topic40.html of the help set).
+    static constexpr int kHelpContext = 40;
     // Text files are shown up to this many bytes; drawings are read up to their limit.
     static constexpr qint64 kMaxTextBytes = 4 << 20;
     static constexpr qint64 kMaxDrawingBytes = qint64(512) << 20;
