@@ -269,6 +269,14 @@ TEST_F(ListViewsTest, ConstructionFoldersShowTheirListsAndInformation) {
     // Decoded by the picture service, never on the GUI thread: it comes a moment later.
     QTRY_VERIFY_WITH_TIMEOUT(documents->fileInfo()->imgPicture()->isVisible(), 20000);
     EXPECT_FALSE(documents->fileInfo()->imgPicture()->pixmap().isNull());
+    // A photograph's record is shown above; beside its picture there is no empty grey row.
+    {
+        QTreeWidget* g = documents->fileInfo()->VerticalGrid();
+        const bool empty = g->topLevelItemCount() == 0 ||
+                           (g->topLevelItemCount() == 1 && g->topLevelItem(0)->text(0).isEmpty() &&
+                            g->topLevelItem(0)->childCount() == 0);
+        EXPECT_TRUE(g->isHidden() || !empty) << "a grid with nothing in it";
+    }
     screenshot("view4-photos");
 }
 

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace veritan {
@@ -231,6 +232,13 @@ TfrmEdlFileInfoView::~TfrmEdlFileInfoView() {
 bool TfrmEdlFileInfoView::entitySelected(TCustomEntity* entity) {
     if (!TfrmEdlEntityInfoView::entitySelected(entity))
         return false;
+    // A file whose records hold nothing of its own (a photograph: its record is the document's, shown
+    // above) shows its picture alone rather than an empty grey row.
+    QTreeWidget* grid = VerticalGrid();
+    const bool nothing = grid->topLevelItemCount() == 0 ||
+                         (grid->topLevelItemCount() == 1 && grid->topLevelItem(0)->text(0).isEmpty() &&
+                          grid->topLevelItem(0)->childCount() == 0);
+    grid->setVisible(!(nothing && entity));
     const TEdlFile* file = asFile(entity);
     const TDeliveredFile* delivered = file ? file->DeliveredFile.get() : nullptr;
     if (!delivered || delivered->Path.empty() || !canPicture(delivered->Path)) {
