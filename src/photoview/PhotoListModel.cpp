@@ -1,6 +1,6 @@
 #include "PhotoListModel.h"
 
-#include "ThumbnailLoader.h"
+#include "pictures/PictureService.h"
 
 #include "thumbnails/TextRenderer.h"
 #include "thumbnails/ThumbNailManager.h"
@@ -20,30 +20,35 @@ QString text(const std::string& s) {
 } // namespace
 
 PhotoListModel::PhotoListModel(QObject* parent)
-    : QAbstractListModel(parent), m_loader(std::make_unique<ThumbnailLoader>(kPictureBox)) {
-    connect(m_loader.get(), &ThumbnailLoader::pictureReady, this, &PhotoListModel::pictureReady,
-            Qt::QueuedConnection);
+    : QAbstractListModel(parent), m_service(std::make_unique<TPictureService>()) {
+    m_service->setGenerationProvider([this] { return m_generation; });
+    m_service->setDecoder([](const std::string& path, QSize box) { return makeCardPicture(path, box); });
+    m_service->setCacheLimit(static_cast<qint64>(kCacheSize) * kPictureBox.width() * kPictureBox.height() * 4);
+    connect(m_service.get(), &TPictureService::picturesArrived, this, &PhotoListModel::picturesArrived);
 }
 
 PhotoListModel::~PhotoListModel() = default;
 
 void PhotoListModel::setAlbum(const PhotoAlbum* album) {
     beginResetModel();
+    m_service->forget(this);
     m_album = album;
-    m_pictures.clear();
-    m_order.clear();
-    m_orderOf.clear();
+    ++m_generation; // the pictures and results of the last album are its own
     m_first = 0;
     m_last = -1;
-    std::vector<std::filesystem::path> files;
-    if (album) {
-        files.reserve(album->records.size());
-        for (const PhotoRecord& r : album->records)
-            files.push_back(r.path.value_or(std::filesystem::path()));
-    }
-    m_failed.assign(files.size(), false);
-    m_loader->setFiles(std::move(files));
+    m_rowsOfPath.clear();
+    const int count = album ? static_cast<int>(album->records.size()) : 0;
+    m_rowsOfPath.reserve(count);
+    for (int row = 0; row < count; ++row)
+        if (const auto& path = album->records[static_cast<size_t>(row)].path)
+            m_rowsOfPath[QString::fromStdString(path->string())].append(row);
+    m_failed.assign(static_cast<size_t>(count), false);
     endResetModel();
+}
+
+QString PhotoListModel::pathOf(int row) const {
+    const PhotoRecord* r = record(row);
+    return r && r->path ? QString::fromStdString(r->path->string()) : QString();
 }
 
 const PhotoRecord* PhotoListModel::record(int row) const {
@@ -88,7 +93,7 @@ PhotoListModel::PictureState PhotoListModel::pictureState(int row) const {
         return PictureState::Missing;
     if (m_failed[static_cast<size_t>(row)])
         return PictureState::Failed;
-    return m_pictures.contains(row) ? PictureState::Ready : PictureState::Waiting;
+    return m_service->cached(pathOf(row), kPictureBox).isNull() ? PictureState::Waiting : PictureState::Ready;
 }
 
 QPixmap PhotoListModel::picture(int row) const {
@@ -105,7 +110,7 @@ QPixmap PhotoListModel::picture(int row) const {
         }
         return m_missing;
     }
-    return m_pictures.value(row);
+    return QPixmap::fromImage(m_service->cached(pathOf(row), kPictureBox));
 }
 
 void PhotoListModel::setVisibleRows(int first, int last) {
@@ -116,22 +121,20 @@ void PhotoListModel::setVisibleRows(int first, int last) {
     m_last = last;
     if (count == 0 || last < first)
         return;
-    std::vector<int> wanted;
+    std::vector<TPictureRequest> wanted;
     auto want = [&](int row) {
         if (row >= 0 && row < count && pictureState(row) == PictureState::Waiting)
-            wanted.push_back(row);
+            wanted.push_back({record(row)->path->string(), true, kPictureBox});
     };
-    for (int row = first; row <= last; ++row) {
+    for (int row = first; row <= last; ++row)
         want(row);
-        touch(row);
-    }
     // Then one screen ahead and one behind, nearest first, so that scrolling finds them made.
     const int span = last - first + 1;
     for (int i = 1; i <= span; ++i) {
         want(last + i);
         want(first - i);
     }
-    m_loader->setWanted(wanted);
+    m_service->want(this, std::move(wanted));
     if (visibleWaiting() == 0)
         Q_EMIT visiblePicturesDone();
 }
@@ -144,34 +147,26 @@ int PhotoListModel::visibleWaiting() const {
     return waiting;
 }
 
-void PhotoListModel::touch(int row) {
-    auto it = m_orderOf.find(row);
-    if (it == m_orderOf.end())
-        return;
-    m_order.splice(m_order.end(), m_order, it.value());
-}
-
-void PhotoListModel::pictureReady(int row, const QImage& image) {
-    if (row < 0 || row >= rowCount())
-        return;
-    if (image.isNull()) {
-        m_failed[static_cast<size_t>(row)] = true;
-    } else if (!m_pictures.contains(row)) {
-        m_pictures.insert(row, QPixmap::fromImage(image));
-        m_order.push_back(row);
-        m_orderOf.insert(row, std::prev(m_order.end()));
-        while (static_cast<int>(m_order.size()) > kCacheSize) {
-            const int oldest = m_order.front();
-            if (oldest >= m_first && oldest <= m_last)
-                break; // never drop a picture on screen
-            m_order.pop_front();
-            m_orderOf.remove(oldest);
-            m_pictures.remove(oldest);
+void PhotoListModel::picturesArrived(const QList<TPictureResult>& results) {
+    int top = -1, bottom = -1;
+    for (const TPictureResult& result : results) {
+        if (result.size != kPictureBox)
+            continue;
+        const auto it = m_rowsOfPath.constFind(result.path);
+        if (it == m_rowsOfPath.constEnd())
+            continue;
+        for (int row : *it) {
+            if (result.outcome != TPictureOutcome::Picture)
+                m_failed[static_cast<size_t>(row)] = true;
+            top = top < 0 ? row : std::min(top, row);
+            bottom = std::max(bottom, row);
         }
     }
-    const QModelIndex i = index(row);
-    Q_EMIT dataChanged(i, i, {Qt::DecorationRole, PictureStateRole});
-    if (row >= m_first && row <= m_last && visibleWaiting() == 0)
+    if (top < 0)
+        return;
+    // One notice for the batch.
+    Q_EMIT dataChanged(index(top), index(bottom), {Qt::DecorationRole, PictureStateRole});
+    if (bottom >= m_first && top <= m_last && visibleWaiting() == 0)
         Q_EMIT visiblePicturesDone();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The photographs of an album as a list model: one row per record, its card picture made on demand
-// by the thumbnail loader for the rows the view shows, and kept in a bounded cache.
+// The photographs of an album as a list model: one row per record, its card picture asked of the picture
+// service for the rows the view shows and kept in the service's bounded cache. Each album is a generation
+// of its own, so a picture of the last album never lands on a row of the next.
 
 #include "reading/PhotoAlbum.h"
 
@@ -9,13 +10,17 @@
 #include <QImage>
 #include <QPixmap>
 
-#include <list>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
+namespace veritan {
+class TPictureService;
+struct TPictureResult;
+} // namespace veritan
+
 namespace veritan::photoview {
 
-class ThumbnailLoader;
 
 class PhotoListModel : public QAbstractListModel {
     Q_OBJECT
@@ -49,7 +54,7 @@ public:
     // The card picture of a row (null while it is being made or when there is none).
     QPixmap picture(int row) const;
 
-    ThumbnailLoader& loader() const { return *m_loader; }
+    TPictureService& pictures() const { return *m_service; }
 
     // Pictures kept; the oldest shown is dropped beyond it.
     static constexpr int kCacheSize = 3000;
@@ -59,14 +64,13 @@ Q_SIGNALS:
     void visiblePicturesDone();
 
 private:
-    void pictureReady(int row, const QImage& image);
-    void touch(int row);
+    void picturesArrived(const QList<TPictureResult>& results);
+    QString pathOf(int row) const;
 
     const PhotoAlbum* m_album = nullptr;
-    std::unique_ptr<ThumbnailLoader> m_loader;
-    QHash<int, QPixmap> m_pictures;
-    std::list<int> m_order; // cached rows, most recent last
-    QHash<int, std::list<int>::iterator> m_orderOf;
+    std::uint64_t m_generation = 0; // of the album shown; 0 before the first
+    std::unique_ptr<TPictureService> m_service;
+    QHash<QString, QList<int>> m_rowsOfPath;
     std::vector<bool> m_failed;
     int m_first = 0;
     int m_last = -1;

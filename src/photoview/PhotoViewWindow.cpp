@@ -4,7 +4,6 @@
 #include "PhotoListModel.h"
 #include "PhotoStripDelegate.h"
 #include "PictureDecode.h"
-#include "ThumbnailLoader.h"
 #include "ToolIcons.h"
 
 #include "base/FileUtil.h"

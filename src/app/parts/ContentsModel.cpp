@@ -3,12 +3,21 @@
 #include "framework/FileIcons.h"
 #include "framework/StateImages.h"
 
+#include <algorithm>
+
 namespace veritan {
 
 TContentsModel::TContentsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+void TContentsModel::forgetRowIndex() {
+    m_rowsOf.clear();
+    m_rowsIndexed = false;
+    m_changed.clear();
+}
+
 void TContentsModel::setRows(TStringLists rows, QStringList captions) {
     beginResetModel();
+    forgetRowIndex();
     m_rows = std::move(rows);
     m_captions = std::move(captions);
     m_iconCache.assign(m_rows.size(), -2);
@@ -18,6 +27,7 @@ void TContentsModel::setRows(TStringLists rows, QStringList captions) {
 
 void TContentsModel::clear() {
     beginResetModel();
+    forgetRowIndex();
     m_rows.clear();
     m_captions.clear();
     m_iconCache.clear();
@@ -33,13 +43,44 @@ TCustomEntity* TContentsModel::entityAt(int row) const {
 void TContentsModel::refreshEntity(const TCustomEntity* entity) {
     if (!entity || m_rows.empty())
         return;
-    const int last = columnCount() - 1;
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        const TCustomEntity* e = m_rows[i].Entity;
-        if (e == entity || StateEntityOf(e) == entity) {
-            const int r = static_cast<int>(i);
-            Q_EMIT dataChanged(index(r, 0), index(r, std::max(0, last)));
+    if (!m_rowsIndexed) {
+        m_rowsOf.reserve(static_cast<qsizetype>(m_rows.size()));
+        for (std::size_t i = 0; i < m_rows.size(); ++i) {
+            const TCustomEntity* e = m_rows[i].Entity;
+            m_rowsOf[e].append(static_cast<int>(i));
+            if (const TCustomEntity* shown = StateEntityOf(e); shown && shown != e)
+                m_rowsOf[shown].append(static_cast<int>(i));
         }
+        m_rowsIndexed = true;
+    }
+    const auto it = m_rowsOf.constFind(entity);
+    if (it == m_rowsOf.constEnd())
+        return;
+    m_changed.insert(m_changed.end(), it->begin(), it->end());
+    if (!m_flushPosted) {
+        m_flushPosted = true;
+        QMetaObject::invokeMethod(this, &TContentsModel::flushChanges, Qt::QueuedConnection);
+    }
+}
+
+void TContentsModel::flushChanges() {
+    m_flushPosted = false;
+    if (m_changed.empty())
+        return;
+    std::vector<int> rows;
+    rows.swap(m_changed);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    const int last = std::max(0, columnCount() - 1);
+    const int count = rowCount();
+    // Consecutive rows go out as one range.
+    for (std::size_t i = 0; i < rows.size();) {
+        std::size_t j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1)
+            ++j;
+        if (rows[j] < count)
+            Q_EMIT dataChanged(index(rows[i], 0), index(std::min(rows[j], count - 1), last));
+        i = j + 1;
     }
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // The list model of a contents view: the rows a contents maker made, with the state or file icon of
 // each row. States are read from the entities whenever a row is painted, so a state change only has
-// to tell the model which rows to repaint.
+// to tell the model which rows to repaint: the rows of an entity are found through a hash (made on the
+// first change after a fill), and the notices of one event-loop turn go out once, merged into ranges.
 
 #include "views/ContentsMakers.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QStringList>
 
 #include <vector>
@@ -37,8 +39,11 @@ public:
     const TStringLists& rows() const { return m_rows; }
     TCustomEntity* entityAt(int row) const;
     const QStringList& captions() const { return m_captions; }
-    // Repaints the rows that show the entity (as a row's entity or as its first child).
+    // Repaints the rows that show the entity (as a row's entity or as its first child), at the end of the
+    // present event-loop turn together with every other row changed in it.
     void refreshEntity(const TCustomEntity* entity);
+    // Sends the merged change notices now (the end of the turn does it otherwise).
+    void flushChanges();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -48,6 +53,7 @@ public:
 
 private:
     int iconIndexOf(int row, bool* notOnMedium) const;
+    void forgetRowIndex();
 
     TStringLists m_rows;
     QStringList m_captions;
@@ -56,6 +62,11 @@ private:
     // Per row: the icon index looked up while the row was shown (-2: not looked up yet).
     mutable std::vector<int> m_iconCache;
     mutable std::vector<char> m_notOnMedium;
+    // The rows of each entity and of each row's state entity; empty until the first change after a fill.
+    QHash<const TCustomEntity*, QList<int>> m_rowsOf;
+    bool m_rowsIndexed = false;
+    std::vector<int> m_changed; // rows to repaint at the end of the turn
+    bool m_flushPosted = false;
 };
 
 } // namespace veritan

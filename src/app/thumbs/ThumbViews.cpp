@@ -132,21 +132,75 @@ TThumbCardModel::~TThumbCardModel() {
     m_service.forget(this);
 }
 
-void TThumbCardModel::setCards(std::vector<TThumbCard> cards) {
+void TThumbCardModel::setEntities(std::vector<TCustomEntity*> entities,
+                                  std::function<TThumbCard(TCustomEntity*)> maker) {
     m_service.forget(this);
     beginResetModel();
-    m_cards = std::move(cards);
+    m_entities = std::move(entities);
+    m_maker = std::move(maker);
+    m_cards.assign(m_entities.size(), TThumbCard{});
+    m_made.assign(m_entities.size(), 0);
     m_rowsOfPath.clear();
     m_rowsOfEntity.clear();
-    for (int i = 0; i < count(); ++i) {
-        const TThumbCard& c = m_cards[static_cast<std::size_t>(i)];
-        if (!c.path.empty())
-            m_rowsOfPath[QString::fromStdString(c.path)].append(i);
-        m_rowsOfEntity[c.entity].append(i);
-        if (c.file && c.file != c.entity)
-            m_rowsOfEntity[c.file].append(i);
-    }
+    m_entitiesIndexed = false;
+    m_stateTop = m_stateBottom = -1;
     endResetModel();
+}
+
+void TThumbCardModel::setCards(std::vector<TThumbCard> cards) {
+    std::vector<TCustomEntity*> entities;
+    entities.reserve(cards.size());
+    for (const TThumbCard& c : cards)
+        entities.push_back(c.entity);
+    setEntities(std::move(entities), {});
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        m_cards[i] = std::move(cards[i]);
+        m_made[i] = 1;
+        if (!m_cards[i].path.empty())
+            m_rowsOfPath[QString::fromStdString(m_cards[i].path)].append(static_cast<int>(i));
+    }
+}
+
+TThumbCard& TThumbCardModel::ensureCard(int row) const {
+    const auto r = static_cast<std::size_t>(row);
+    if (!m_made[r]) {
+        m_made[r] = 1;
+        TCustomEntity* entity = m_entities[r];
+        if (entity)
+            m_cards[r] = m_maker ? m_maker(entity) : makeCard(entity);
+        else
+            m_cards[r].kind = TThumbCard::FileIcon; // freed before it was ever shown
+        if (!m_cards[r].path.empty())
+            m_rowsOfPath[QString::fromStdString(m_cards[r].path)].append(row);
+    }
+    return m_cards[r];
+}
+
+void TThumbCardModel::indexEntities() const {
+    if (m_entitiesIndexed)
+        return;
+    m_entitiesIndexed = true;
+    m_rowsOfEntity.reserve(static_cast<qsizetype>(m_entities.size()));
+    for (std::size_t i = 0; i < m_entities.size(); ++i) {
+        TCustomEntity* e = m_entities[i];
+        if (!e)
+            continue;
+        const int row = static_cast<int>(i);
+        m_rowsOfEntity[e].append(row);
+        // A document's card shows its first file: that file's changes and frees concern the card too.
+        if (m_made[i]) {
+            if (m_cards[i].file && m_cards[i].file != e)
+                m_rowsOfEntity[m_cards[i].file].append(row);
+        } else if (const TEdlDocument* document = asDocument(e);
+                   document && !document->Children.empty() && asFile(document->Children[0])) {
+            m_rowsOfEntity[document->Children[0]].append(row);
+        }
+    }
+}
+
+QList<int> TThumbCardModel::rowsOf(const TCustomEntity* entity) const {
+    indexEntities();
+    return m_rowsOfEntity.value(entity);
 }
 
 int TThumbCardModel::rowCount(const QModelIndex& parent) const {
@@ -208,7 +262,7 @@ void TThumbCardModel::requestPictures(int first, int last, int before, int after
     const auto add = [&](int row) {
         if (row < 0 || row >= count())
             return;
-        TThumbCard& c = m_cards[static_cast<std::size_t>(row)];
+        TThumbCard& c = ensureCard(row);
         if (c.kind == TThumbCard::Picture && m_service.cached(c.path).isNull())
             c.kind = TThumbCard::Pending; // left the cache: asked for again
         if (c.kind != TThumbCard::Pending && c.kind != TThumbCard::Requested)
@@ -254,22 +308,47 @@ void TThumbCardModel::picturesArrived(const QList<TPictureResult>& results) {
 
 void TThumbCardModel::stateChanged(const TCustomEntity* entity) {
     for (int row : rowsOf(entity)) {
+        if (!m_made[static_cast<std::size_t>(row)])
+            continue; // made later with the state of then
         TThumbCard& c = m_cards[static_cast<std::size_t>(row)];
         if (c.file != entity)
             continue;
         c.state = entity->InspectState();
-        const QModelIndex i = index(row);
-        Q_EMIT dataChanged(i, i, {CardStateRole, CardAttrIconRole});
+        m_stateTop = m_stateTop < 0 ? row : std::min(m_stateTop, row);
+        m_stateBottom = std::max(m_stateBottom, row);
+    }
+    // The changes of one turn of the event loop (a CSV import sets thousands) go out as one notice.
+    if (m_stateTop >= 0 && !m_stateFlushPosted) {
+        m_stateFlushPosted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_stateFlushPosted = false;
+                const int top = m_stateTop, bottom = std::min(m_stateBottom, count() - 1);
+                m_stateTop = m_stateBottom = -1;
+                if (top >= 0 && top <= bottom)
+                    Q_EMIT dataChanged(index(top), index(bottom), {CardStateRole, CardAttrIconRole});
+            },
+            Qt::QueuedConnection);
     }
 }
 
 void TThumbCardModel::EntityFreed(TCustomEntity* entity) {
+    if (m_entities.empty())
+        return;
+    indexEntities();
     const auto it = m_rowsOfEntity.find(entity);
     if (it == m_rowsOfEntity.end())
         return;
     // The card keeps what it showed but no longer refers to the freed entity.
     for (int row : *it) {
-        TThumbCard& c = m_cards[static_cast<std::size_t>(row)];
+        const auto r = static_cast<std::size_t>(row);
+        if (m_entities[r] == entity) {
+            if (!m_made[r])
+                ensureCard(row); // made while its entity is still readable
+            m_entities[r] = nullptr;
+        }
+        TThumbCard& c = m_cards[r];
         if (c.entity == entity)
             c.entity = nullptr;
         if (c.file == entity)
@@ -357,13 +436,14 @@ void TfrmThumbView::Fill(const std::vector<TCustomEntity*>& entities) {
     m_suppressSelect = true;
     setUpdatesEnabled(false);
     registerWithManager();
-    std::vector<TThumbCard> cards;
     m_folder = entities.empty() || !entities.front() ? nullptr : FolderOf(entities.front());
-    cards.reserve(entities.size());
+    std::vector<TCustomEntity*> accepted;
+    accepted.reserve(entities.size());
     for (TCustomEntity* entity : entities)
         if (entity && acceptsEntity(entity))
-            cards.push_back(cardOf(entity));
-    m_model->setCards(std::move(cards));
+            accepted.push_back(entity);
+    // The cards are made as rows are shown.
+    m_model->setEntities(std::move(accepted), [this](TCustomEntity* entity) { return cardOf(entity); });
     m_stxt->setVisible(m_model->count() == 0);
     if (m_stxt->isVisible())
         m_stxt->raise();

@@ -50,10 +50,14 @@ public:
     explicit TThumbCardModel(TPictureService& service, QObject* parent = nullptr);
     ~TThumbCardModel() override;
 
+    // The cards of `entities`, each made by `maker` when a row is first asked for (painting, pictures,
+    // selection), so that a fill of 100,000 entities reads none of them.
+    void setEntities(std::vector<TCustomEntity*> entities, std::function<TThumbCard(TCustomEntity*)> maker);
+    // Cards made beforehand.
     void setCards(std::vector<TThumbCard> cards);
     void clear() { setCards({}); }
-    const TThumbCard& card(int row) const { return m_cards[static_cast<std::size_t>(row)]; }
-    int count() const { return static_cast<int>(m_cards.size()); }
+    const TThumbCard& card(int row) const { return ensureCard(row); }
+    int count() const { return static_cast<int>(m_entities.size()); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -66,17 +70,28 @@ public:
     // The card of a file shows its file's current state.
     void stateChanged(const TCustomEntity* entity);
     // Rows whose entity or file is this one.
-    QList<int> rowsOf(const TCustomEntity* entity) const { return m_rowsOfEntity.value(entity); }
+    QList<int> rowsOf(const TCustomEntity* entity) const;
     TPictureService& service() const { return m_service; }
 
 private:
     void EntityFreed(TCustomEntity* entity) override;
     void picturesArrived(const QList<TPictureResult>& results);
+    TThumbCard& ensureCard(int row) const;
+    void indexEntities() const;
 
     TPictureService& m_service;
-    std::vector<TThumbCard> m_cards;
-    QHash<QString, QList<int>> m_rowsOfPath;
-    QHash<const TCustomEntity*, QList<int>> m_rowsOfEntity;
+    std::vector<TCustomEntity*> m_entities; // by row; null once freed
+    std::function<TThumbCard(TCustomEntity*)> m_maker;
+    mutable std::vector<TThumbCard> m_cards;
+    mutable std::vector<char> m_made;
+    mutable QHash<QString, QList<int>> m_rowsOfPath; // rows of the cards made so far
+    // The rows of each entity and of each document's first file; made on the first need after a fill.
+    mutable QHash<const TCustomEntity*, QList<int>> m_rowsOfEntity;
+    mutable bool m_entitiesIndexed = false;
+    // Rows whose state changed in this turn of the event loop (-1: none).
+    int m_stateTop = -1;
+    int m_stateBottom = -1;
+    bool m_stateFlushPosted = false;
 };
 
 // Cards for documents and files of a deliverable: pictures, icons, states, opening.

@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <optional>
+#include <unordered_map>
 
 namespace veritan {
 
@@ -31,6 +32,45 @@ TCustomEntity* findFile(TCustomEntityNode& node, const std::string& fileName) {
     }
     return found;
 }
+
+// The files findFile would find below each node, by name, made once per import: a file listed directly
+// under a node wins (the last of that name), else the first sub-node in child order that has one. An
+// import of tens of thousands of rows looks each one up instead of walking the tree for each row.
+class TFileIndex {
+public:
+    TCustomEntity* find(TCustomEntityNode& node, const std::string& fileName) {
+        const auto& names = of(node);
+        const auto it = names.find(fileName);
+        return it == names.end() ? nullptr : it->second;
+    }
+
+private:
+    using Names = std::unordered_map<std::string, TCustomEntity*>;
+    const Names& of(TCustomEntityNode& node) {
+        if (const auto it = m_byNode.find(&node); it != m_byNode.end())
+            return it->second;
+        Names names;
+        for (const auto& child : node.Children)
+            if (asFile(child.get()))
+                names[child->Name] = child.get(); // the last one among the direct children counts
+        for (const auto& child : node.Children)
+            if (TCustomEntityNode* sub = asNode(child.get()))
+                for (const auto& [name, file] : of(*sub))
+                    names.emplace(name, file); // the first sub-node that has it, unless listed directly
+        return m_byNode.emplace(&node, std::move(names)).first->second;
+    }
+    std::unordered_map<const TCustomEntityNode*, Names> m_byNode;
+};
+
+} // namespace
+
+// The lookups of one import, kept for all its rows.
+struct TImportLookups {
+    std::unordered_map<std::string, TEdlFolder*> folders; // by folder path (and name)
+    TFileIndex files;
+};
+
+namespace {
 
 // A history file's rows: at most five fields, and a line that begins with a state text or the column
 // caption and a comma begins a row of its own, whatever quote the line before it left open.
@@ -95,7 +135,7 @@ TCustomEntity* FindImportCarrier(TEdlFolder& folder, const std::string& fileName
     return findFile(folder, fileName);
 }
 
-void TInputCSV::placeRow(TConstructionFolder& constructionFolder, const TCsvRow& row) {
+void TInputCSV::placeRow(TConstructionFolder& constructionFolder, const TCsvRow& row, TImportLookups& lookups) {
     if (row.size() <= 3)
         return;
     const std::string stateText = TCsvList::RestoreField(row[0]);
@@ -105,8 +145,18 @@ void TInputCSV::placeRow(TConstructionFolder& constructionFolder, const TCsvRow&
     const std::string comment = row.size() > 4 ? TCsvList::RestoreField(row[4]) : std::string();
 
     TCustomEntity* carrier = nullptr;
-    if (TEdlFolder* folder = FindImportFolder(constructionFolder, folderPath, fileName, name))
-        carrier = FindImportCarrier(*folder, fileName, name);
+    // Rows naming the same folder path (and, for a folder inspected as a whole, the same name) find the
+    // same folder: setting states changes no folder or file.
+    const std::string key = fileName.empty() ? folderPath + '\x1f' + name : folderPath;
+    auto known = lookups.folders.find(key);
+    if (known == lookups.folders.end())
+        known = lookups.folders.emplace(key, FindImportFolder(constructionFolder, folderPath, fileName, name)).first;
+    if (TEdlFolder* folder = known->second) {
+        if (inspectedAsWhole(*folder) && fileName.empty() && name == folder->JPNName)
+            carrier = folder;
+        else
+            carrier = lookups.files.find(*folder, fileName);
+    }
     if (!carrier) {
         m_failures.push_back({stateText, folderPath, name});
         return;
@@ -179,9 +229,10 @@ bool TInputCSV::Import(const std::filesystem::path& fileName, TConstructionFolde
 
     try {
         std::size_t index = 0;
+        TImportLookups lookups;
         TCsvList::ParseRows(text, shape, [&](TCsvRow& row) {
             if (index++ > *header)
-                placeRow(constructionFolder, row);
+                placeRow(constructionFolder, row, lookups);
         });
     } catch (const std::exception& e) {
         return fail(e.what());

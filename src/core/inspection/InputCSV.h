@@ -42,6 +42,8 @@ std::uint8_t StateOfText(std::string_view text);
 std::vector<std::string> ImportReferenceValues(const std::vector<std::string>& elementNames,
                                                pugi::xml_node constructionElement);
 
+struct TImportLookups;
+
 class TInputCSV {
 public:
     enum class TStatus {
@@ -78,7 +80,7 @@ public:
 
 
 private:
-    void placeRow(TConstructionFolder& constructionFolder, const TCsvRow& row);
+    void placeRow(TConstructionFolder& constructionFolder, const TCsvRow& row, TImportLookups& lookups);
 
     TStatus m_status = TStatus::FileMissing;
     std::string m_message;

@@ -82,6 +82,11 @@ void TPictureService::followGeneration() const {
     }
 }
 
+void TPictureService::setDecoder(Decoder decoder) {
+    std::lock_guard lock(m_mutex);
+    m_decoder = std::move(decoder);
+}
+
 // ---- requests ------------------------------------------------------------------------------------
 
 void TPictureService::want(const void* client, std::vector<TPictureRequest> requests) {
@@ -204,12 +209,14 @@ void TPictureService::workerLoop() {
 #endif
     for (;;) {
         Job job;
+        Decoder decode;
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] { return m_stop || (!m_paused && m_next < m_queue.size()); });
             if (m_stop)
                 return;
             job = std::move(m_queue[m_next++]);
+            decode = m_decoder;
             m_inFlight.insert(flightKey(job.generation, job.key));
         }
         Done done;
@@ -221,6 +228,9 @@ void TPictureService::workerLoop() {
         const fs::path path(job.path);
         if (!job.found || job.path.empty() || !fs::is_regular_file(path, ec)) {
             done.outcome = TPictureOutcome::Missing;
+        } else if (decode) {
+            done.picture = decode(job.path, job.size);
+            done.outcome = done.picture.isNull() ? TPictureOutcome::Failed : TPictureOutcome::Picture;
         } else {
             // The maker swallows every decoder failure (library errors never end the process).
             TThumbNailMaker maker;

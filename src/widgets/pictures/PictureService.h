@@ -67,6 +67,12 @@ public:
     void setGenerationProvider(std::function<std::uint64_t()> provider);
     std::uint64_t generation() const;
 
+    // How a worker makes the picture of a file in a box; a null image when it cannot. By default the card
+    // picture of the thumbnail views (the file's picture fitted in a white box). Called on worker threads;
+    // set it before the first request.
+    using Decoder = std::function<QImage(const std::string& path, QSize box)>;
+    void setDecoder(Decoder decoder);
+
     // Replaces what `client` wants, most wanted first. The wishes of all clients are merged at the next
     // turn of the event loop (or by schedule()); the client that asked last comes first.
     void want(const void* client, std::vector<TPictureRequest> requests);
@@ -149,6 +155,7 @@ private:
     std::size_t m_next = 0;   // first entry of m_queue not taken yet
     QSet<QString> m_inFlight; // flightKey(generation, key) of the requests being decoded
     std::vector<Done> m_done;
+    Decoder m_decoder;
     bool m_deliveryPosted = false;
 };
 

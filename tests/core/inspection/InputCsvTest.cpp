@@ -264,6 +264,35 @@ TEST(InputCsvTest, RowsAreFoundByFolderPathFileNameAndName) {
     }
 }
 
+TEST(InputCsvTest, ManyRowsFindTheSameFilesAsTheLookupOfOneRow) {
+    // The import keeps its lookups for all rows; they must pick what the lookup of a single row picks:
+    // the last of equal names listed directly, else the first sub-folder in child order that has one.
+    TempFolder temp;
+    Session s;
+    TEdlFolder* drawings = s.d.root.FindFolder("DRAWINGF");
+    ASSERT_NE(drawings, nullptr);
+    TEdlFile& later = addFile(*drawings, "D0BZ001Z.P21");
+    TEdlFolder* others = s.d.root.FindFolder("OTHRS");
+    ASSERT_NE(others, nullptr);
+    EXPECT_EQ(FindImportCarrier(*drawings, "D0BZ001Z.P21", ""), &later);
+    EXPECT_EQ(FindImportCarrier(*others, "A.PDF", ""), s.d.othersA1);
+    const std::string rows = "検査済,D0BZ001Z.P21,図面,DRAWINGF,\r\n"
+                             "指摘あり,A.PDF,表示資料,OTHRS,一\r\n"
+                             "検査済,A.PDF,能力資料,ORG002,二\r\n"
+                             "指摘あり,M0001_02.PDF,M0001,MEET,\r\n"
+                             "検査済,M0001_01.PDF,M0001,MEET,\r\n";
+    ASSERT_TRUE(s.input.Import(temp.writeCp932("H.CSV", historyFile(kIdentity, rows)), s.d.root));
+    EXPECT_TRUE(s.input.Failures().empty());
+    EXPECT_EQ(later.InspectState(), isInspected);
+    EXPECT_EQ(s.d.drawing->InspectState(), isNotInspected);
+    EXPECT_EQ(s.d.othersA1->InspectState(), isFinding);
+    EXPECT_EQ(s.d.othersA1->Comment(), "一");
+    EXPECT_EQ(s.d.othersA2->InspectState(), isInspected);
+    EXPECT_EQ(s.d.othersA2->Comment(), "二");
+    EXPECT_EQ(s.d.meetFile2->InspectState(), isFinding);
+    EXPECT_EQ(s.d.meetFile->InspectState(), isInspected);
+}
+
 TEST(InputCsvTest, HandEditedFileLosesAtMostItsBadRows) {
     TempFolder temp;
     Session s;

@@ -1,0 +1,365 @@
+// The window at 100,000 photographs, every figure from one run: the photo list shown, the first screenful
+// of thumbnails on one and on eight threads, the longest event-loop stall while every thumbnail loads
+// (the fill included), the longest stall while Page Down runs through the whole grid, the resident memory
+// once every thumbnail was loaded, and 20,000 marks set by a CSV import while the list is shown.
+//
+// The deliverable is made once by the generator (a few distinct pictures of 1-3 million pixels, the other
+// files hard links to them) under VERITAN_WINDOW_BENCH_DIR or the temporary folder, and kept for the next
+// run. Run the whole binary: the benchmarks share the read deliverable and run in the order listed.
+
+#include "base/ProgramFolders.h"
+#include "framework/FileIcons.h"
+#include "framework/PartForm.h"
+#include "inspection/InputCSV.h"
+#include "inspection/InspectData.h"
+#include "inspection/OutputCSV.h"
+#include "model/ChangeEvents.h"
+#include "parts/ContentsModel.h"
+#include "parts/ContentsViews.h"
+#include "pictures/PictureService.h"
+#include "reading/ReadSequence.h"
+#include "thumbs/ThumbViews.h"
+#include "views/ListViews.h"
+
+#include "delivgen/Generator.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <QTreeView>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace veritan;
+
+constexpr int kPhotos = 100000;
+constexpr int kMarks = 20000;
+
+fs::path benchDir() {
+    if (const char* dir = std::getenv("VERITAN_WINDOW_BENCH_DIR"); dir && *dir)
+        return dir;
+    return fs::temp_directory_path() / "veritan-bench-window-100000";
+}
+
+// The PHOTO folder of the generated deliverable, read with the shipped program data.
+TEdlFolder& photoFolder() {
+    static TEdlFolder* folder = [] {
+        const fs::path root = benchDir();
+        if (!fs::exists(root / "complete")) {
+            fs::remove_all(root);
+            gen::GenOptions options;
+            options.code = 52;
+            options.outDir = root / "disc";
+            options.photos = kPhotos;
+            options.documents = 10;
+            options.photoWidth = 1600; // 1.1, 1.9 and 3.0 million pixels
+            options.photoHeight = 1200;
+            options.distinctPictures = 48;
+            gen::generateDeliverable(options);
+            std::ofstream(root / "complete") << "ok\n";
+        }
+        ::setenv("VERITAN_PROGRAM_FOLDER", VERITAN_PROGRAM_DATA, 1);
+        ::setenv("VERITAN_WORK_ROOT", (fs::temp_directory_path() / "veritan-bench-work").c_str(), 1);
+        TReadRequest request;
+        request.DataRoot = root / "disc";
+        request.OwnerType = 1;
+        request.Book.Kind = 52;
+        ReadConstruction(InspectData(), request, {});
+        TEdlFolder* photos = InspectData().ConstructionFolder().FindFolder("PHOTO");
+        if (!photos || photos->Children.Count() != static_cast<std::size_t>(kPhotos))
+            std::abort();
+        return photos;
+    }();
+    return *folder;
+}
+
+std::vector<TCustomEntity*> childrenOf(TEdlFolder& folder) {
+    std::vector<TCustomEntity*> out;
+    out.reserve(folder.Children.Count());
+    for (const auto& c : folder.Children)
+        out.push_back(c.get());
+    return out;
+}
+
+void registerViewsOnce() {
+    static const bool registered = [] {
+        RegisterListViews(TViewCatalog::instance());
+        return true;
+    }();
+    (void)registered;
+}
+
+double residentMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+// The longest gap between ticks of a 1 ms timer while it runs: the longest the user waited.
+struct StallWatch {
+    StallWatch() {
+        clock.start();
+        last = clock.nsecsElapsed();
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [this] {
+            const qint64 now = clock.nsecsElapsed();
+            worst = std::max(worst, static_cast<double>(now - last) / 1e6);
+            last = now;
+        });
+        tick.start();
+    }
+    QElapsedTimer clock;
+    qint64 last = 0;
+    double worst = 0;
+    QTimer tick;
+};
+
+// A thumbnail grid in a window of an inspector's size, fed by a picture service of its own.
+struct Grid {
+    explicit Grid(int threads) : service(threads) {
+        QObject::connect(&service, &TPictureService::picturesArrived,
+                         [this](const QList<TPictureResult>& results) { arrived += results.size(); });
+        auto* layout = new QHBoxLayout(&host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* panel = new QWidget(&host);
+        layout->addWidget(panel);
+        view = EmbedPartForm<TfrmDocThumbView>(panel, nullptr, &service);
+        host.resize(1000, 700);
+        host.show();
+        view->show();
+        QApplication::processEvents();
+    }
+    ~Grid() {
+        ReleasePartForm(view);
+        QApplication::processEvents();
+    }
+    bool visiblePainted() const {
+        const auto [first, last] = view->ListView()->visibleRows();
+        for (int i = first; i >= 0 && i <= last; ++i)
+            if (view->model()->card(i).kind != TThumbCard::Picture)
+                return false;
+        return first >= 0;
+    }
+    void waitIdle() {
+        while (service.pendingCount() + service.inFlightCount() + service.undeliveredCount() > 0)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+
+    TPictureService service;
+    qsizetype arrived = 0;
+    TForm host;
+    TfrmDocThumbView* view = nullptr;
+};
+
+// From the tree's selection of the photograph folder to the painted document list.
+void BM_PhotoListShown(benchmark::State& state) {
+    TEdlFolder& photo = photoFolder();
+    TEdlFolder* other = InspectData().ConstructionFolder().FindFolder("PLAN");
+    registerViewsOnce();
+    auto* view = TViewCatalog::instance().Create(vtDocument);
+    CreateForm(view);
+    view->resize(1000, 700);
+    view->show();
+    QApplication::processEvents();
+    auto* documents = static_cast<TfrmDocumentView*>(view);
+    for (auto _ : state) {
+        state.PauseTiming();
+        EntityObserver().SelectFolder(other);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        EntityObserver().SelectFolder(&photo);
+        view->repaint();
+    }
+    state.counters["rows"] = documents->contents()->model()->rowCount();
+    ReleasePartForm(view);
+}
+
+// From filling the grid until every card in view has its picture and the grid was painted.
+void BM_FirstScreenful(benchmark::State& state) {
+    const std::vector<TCustomEntity*> entities = childrenOf(photoFolder());
+    int cards = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto grid = std::make_unique<Grid>(static_cast<int>(state.range(0)));
+        grid->view->setPrefetchScreens(0, 0); // the screenful alone
+        state.ResumeTiming();
+        grid->view->Fill(entities);
+        while (!grid->visiblePainted())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        grid->view->ListView()->viewport()->repaint();
+        state.PauseTiming();
+        const auto [first, last] = grid->view->ListView()->visibleRows();
+        cards = last - first + 1;
+        grid.reset();
+        state.ResumeTiming();
+    }
+    state.counters["threads"] = static_cast<double>(state.range(0));
+    state.counters["cards"] = cards;
+}
+
+// Every picture asked for at once while the grid scrolls a screen every 100 ms; the fill is inside the
+// measured stall. Ends with the resident memory once every thumbnail has been loaded.
+void BM_StallWhileLoadingAll(benchmark::State& state) {
+    const std::vector<TCustomEntity*> entities = childrenOf(photoFolder());
+    double worst = 0, fill = 0, total = 0, rss = 0, cached = 0;
+    qsizetype arrived = 0;
+    for (auto _ : state) {
+        Grid grid(0);
+        grid.view->setPrefetchScreens(kPhotos, 0);
+        QTimer scroll;
+        scroll.setInterval(100);
+        QObject::connect(&scroll, &QTimer::timeout, [&] {
+            QScrollBar* bar = grid.view->ListView()->verticalScrollBar();
+            bar->setValue(bar->value() + bar->pageStep());
+        });
+        StallWatch watch;
+        QApplication::processEvents(); // the watch's first tick
+        watch.last = watch.clock.nsecsElapsed();
+        const qint64 before = watch.clock.nsecsElapsed();
+        grid.view->Fill(entities);
+        fill = static_cast<double>(watch.clock.nsecsElapsed() - before) / 1e6;
+        scroll.start();
+        do
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        while (grid.arrived < static_cast<qsizetype>(entities.size()) &&
+               grid.service.pendingCount() + grid.service.inFlightCount() + grid.service.undeliveredCount() > 0);
+        total = static_cast<double>(watch.clock.nsecsElapsed() - before) / 1e6;
+        worst = watch.worst;
+        arrived = grid.arrived;
+        rss = residentMb();
+        cached = static_cast<double>(grid.service.cachedBytes()) / (1024.0 * 1024.0);
+    }
+    state.counters["longest_stall_ms_incl_fill"] = worst;
+    state.counters["fill_ms"] = fill;
+    state.counters["all_loaded_s"] = total / 1000.0;
+    state.counters["pictures"] = static_cast<double>(arrived);
+    state.counters["rss_mb"] = rss;
+    state.counters["cache_mb"] = cached;
+}
+
+// Page Down pressed every 10 ms from the first card to the last, pictures loading as the grid goes.
+void BM_PageDownThroughTheGrid(benchmark::State& state) {
+    const std::vector<TCustomEntity*> entities = childrenOf(photoFolder());
+    double worst = 0;
+    int presses = 0;
+    for (auto _ : state) {
+        Grid grid(0);
+        grid.view->Fill(entities);
+        grid.view->selectRow(0);
+        grid.view->ListView()->setFocus();
+        QApplication::processEvents();
+        StallWatch watch;
+        QTimer press;
+        press.setInterval(10);
+        bool done = false;
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+            QApplication::sendEvent(grid.view->ListView(), &down);
+            ++presses;
+            done = grid.view->ListView()->currentIndex().row() == static_cast<int>(entities.size()) - 1;
+        });
+        QApplication::processEvents();
+        watch.last = watch.clock.nsecsElapsed();
+        press.start();
+        while (!done)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        worst = watch.worst;
+        press.stop();
+    }
+    state.counters["longest_stall_ms"] = worst;
+    state.counters["presses"] = presses;
+}
+
+// 20,000 marks from a history CSV while the document list of the photographs is shown, until the list
+// has taken every change notice.
+void BM_Import20000MarksWithTheListShown(benchmark::State& state) {
+    TEdlFolder& photo = photoFolder();
+    const std::vector<TCustomEntity*> entities = childrenOf(photo);
+    // The CSV: every fifth photograph's file marked, written by the history output.
+    const fs::path csv = fs::temp_directory_path() / ("veritan-bench-marks-" + std::to_string(::getpid()) + ".csv");
+    std::vector<TCustomEntity*> files;
+    for (int i = 0; i < kMarks; ++i)
+        if (auto* document = asDocument(entities[static_cast<std::size_t>(i) * 5]); document && !document->Children.empty())
+            files.push_back(document->Children[0]);
+    for (TCustomEntity* f : files)
+        f->SetInspectState(1);
+    TOutputCSV output;
+    if (!output.Write(csv, {}, files, {})) {
+        state.SkipWithError("the CSV could not be written");
+        return;
+    }
+    registerViewsOnce();
+    auto* view = TViewCatalog::instance().Create(vtDocument);
+    CreateForm(view);
+    view->resize(1000, 700);
+    view->show();
+    EntityObserver().SelectFolder(&photo);
+    QApplication::processEvents();
+    auto* documents = static_cast<TfrmDocumentView*>(view);
+    std::size_t failures = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (TCustomEntity* f : files)
+            f->SetInspectState(0);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        TInputCSV input;
+        input.Import(csv, InspectData().ConstructionFolder());
+        QApplication::processEvents();
+        view->repaint();
+        failures = input.Failures().size();
+        if (input.Status() != TInputCSV::TStatus::Imported)
+            state.SkipWithError(("the import failed: " + input.Message()).c_str());
+    }
+    int marked = 0;
+    for (TCustomEntity* f : files)
+        marked += f->InspectState() == 1;
+    state.counters["marks"] = marked;
+    state.counters["failures"] = static_cast<double>(failures);
+    state.counters["rows_shown"] = documents->contents()->model()->rowCount();
+    ReleasePartForm(view);
+    fs::remove(csv);
+}
+
+BENCHMARK(BM_PhotoListShown)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FirstScreenful)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PageDownThroughTheGrid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Import20000MarksWithTheListShown)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_StallWhileLoadingAll)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    installIconIndexHook();
+    benchmark::Initialize(&argc, argv);
+    benchmark::AddCustomContext("load_before", [] {
+        std::ifstream load("/proc/loadavg");
+        std::string text;
+        std::getline(load, text);
+        return text;
+    }());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::ifstream load("/proc/loadavg");
+    std::string text;
+    std::getline(load, text);
+    std::fprintf(stderr, "load after: %s\n", text.c_str());
+    return 0;
+}
