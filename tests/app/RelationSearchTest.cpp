@@ -354,6 +354,9 @@ TEST_F(RelationSearchTest, SearchHistoryIsKeptAcrossRestartsNewestFirst) {
 // the next opening and the next start.
 TEST_F(RelationSearchTest, SearchPageOpensUsableEnterSearchesUnderTheWaitWindowDraggedHeightStays) {
     readSample();
+    main->resize(1000, 700); // the window's size at a first start
+    EntityObserver().SelectFolder(InspectData().ConstructionFolder().FindFolder("MEET")); // scope shown
+    processEvents();
     TfrmSearchEdlFile* page = searchPage();
     ASSERT_NE(page, nullptr);
     processEvents();

@@ -216,7 +216,7 @@ TfrmSearchEdlFile::TfrmSearchEdlFile(QWidget* parent) : TForm(parent), m_exRg(Cr
     // Left column: the texts and options.
     auto* left = new QWidget(this);
     left->setObjectName(QStringLiteral("pnlSearchOption"));
-    left->setFixedWidth(260);
+    left->setFixedWidth(290);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->setSpacing(0);
@@ -256,9 +256,10 @@ TfrmSearchEdlFile::TfrmSearchEdlFile(QWidget* parent) : TForm(parent), m_exRg(Cr
 
     m_gbxSearchScope = new QGroupBox(QStringLiteral(" 検索範囲 "), options);
     m_gbxSearchScope->setObjectName(QStringLiteral("gbxSearchScope"));
-    auto* scopeLayout = new QVBoxLayout(m_gbxSearchScope);
-    scopeLayout->setContentsMargins(8, 0, 8, 2);
-    scopeLayout->setSpacing(0);
+    // The two scopes side by side: one row less in a low bottom panel.
+    auto* scopeLayout = new QHBoxLayout(m_gbxSearchScope);
+    scopeLayout->setContentsMargins(6, 0, 6, 2);
+    scopeLayout->setSpacing(8);
     m_rbtSelectedFolder = new QRadioButton(QStringLiteral("選択されたフォルダ内"), m_gbxSearchScope);
     m_rbtSelectedFolder->setObjectName(QStringLiteral("rbtSelectedFolder"));
     m_rbtAllFiles = new QRadioButton(QStringLiteral("全てのファイル"), m_gbxSearchScope);
@@ -287,7 +288,7 @@ TfrmSearchEdlFile::TfrmSearchEdlFile(QWidget* parent) : TForm(parent), m_exRg(Cr
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    options->setMinimumHeight(options->sizeHint().height());
+    // (The area follows the options' own minimum, which shrinks while the scope group is hidden.)
     scroll->setWidget(options);
     leftLayout->addWidget(scroll, 1);
     layout->addWidget(left);
