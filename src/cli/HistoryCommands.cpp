@@ -225,6 +225,7 @@ void exportIfAsked(const CliOptions& options, const PreparedHistory& prepared) {
 
 Json historyToJson(const std::vector<TCustomEntity*>& entries) {
     Json list = Json::array();
+    TEntityPathNamer paths;
     for (const TCustomEntity* entity : entries) {
         const THistoryRow row = HistoryRowOf(*entity);
         list.push_back({{"state", row.StateText},
@@ -232,7 +233,7 @@ Json historyToJson(const std::vector<TCustomEntity*>& entries) {
                         {"name", row.Name},
                         {"folder_path", row.FolderPath},
                         {"comment", row.Comment},
-                        {"entity_path", entityPath(*entity)}});
+                        {"entity_path", paths.PathOf(*entity)}});
     }
     return list;
 }

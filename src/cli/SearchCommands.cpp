@@ -64,12 +64,13 @@ int cmdSearch(const CliOptions& options) {
     progress().start("検索中", 0);
     const auto found = RunSearch(root, scope, allFiles, request);
     progress().finish();
+    TEntityPathNamer paths;
     for (TEdlFile* file : found) {
         const TSearchHit hit = SearchHitOf(*file);
         list.push_back({{"document_name", hit.DocumentName},
                         {"file_name", hit.FileName},
                         {"folder_path", hit.FolderPath},
-                        {"entity_path", entityPath(*file)}});
+                        {"entity_path", paths.PathOf(*file)}});
     }
     std::cout << list.dump(2) << "\n";
     return 0;

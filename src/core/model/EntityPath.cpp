@@ -103,6 +103,31 @@ std::string entityPath(const TCustomEntity& entity) {
     return path;
 }
 
+std::string TEntityPathNamer::PathOf(const TCustomEntity& entity) {
+    std::vector<const TCustomEntity*> chain;
+    for (const TCustomEntity* e = &entity; e && e->Parent; e = e->Parent)
+        chain.push_back(e);
+    std::string path;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const TCustomEntity& e = **it;
+        if (!m_counted[e.Parent]) {
+            m_counted[e.Parent] = true;
+            if (const TCustomEntityNode* parent = asNode(e.Parent)) {
+                std::unordered_map<std::string_view, std::size_t> seen;
+                for (const auto& child : parent->Children)
+                    m_ordinals[child.get()] = ++seen[child->Name];
+            }
+        }
+        if (it != chain.rbegin())
+            path += '/';
+        path += escapeEntityName(e.Name);
+        const auto ordinal = m_ordinals.find(&e);
+        if (ordinal != m_ordinals.end() && ordinal->second > 1)
+            path += '#' + std::to_string(ordinal->second);
+    }
+    return path;
+}
+
 const TCustomEntity* findEntityByPath(const TCustomEntity& root, std::string_view path) {
     if (path.empty())
         return &root;

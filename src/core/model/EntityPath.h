@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace veritan {
 
@@ -21,6 +22,18 @@ std::string escapeEntityName(std::string_view name);
 
 // The path of the entity below the root of its tree (the entity without a Parent); empty for that root.
 std::string entityPath(const TCustomEntity& entity);
+
+// The paths of many entities of a tree that does not change meanwhile (a search result, a history), as
+// entityPath gives them: each parent's children are counted once, where entityPath counts a parent's
+// earlier children for every entity, so that listing all photographs of a large folder stays linear.
+class TEntityPathNamer {
+public:
+    std::string PathOf(const TCustomEntity& entity);
+
+private:
+    std::unordered_map<const TCustomEntity*, std::size_t> m_ordinals; // of the children of counted parents
+    std::unordered_map<const TCustomEntity*, bool> m_counted;         // parents whose children are counted
+};
 
 // The entity at path below root; root itself for the empty path; nullptr when no entity is there.
 // Reads what entityPath writes. Also taken: "#1" for the first of a name; a '\' before any other character

@@ -50,8 +50,10 @@ TEST(EntityPath, EveryEntityHasItsOwnPathAndIsFoundByIt) {
         {&f.pdf1, "REPORT/報告書/REP01.PDF"},
         {&f.pdf2, "REPORT/報告書#2/REP01.PDF"},
     };
+    TEntityPathNamer namer; // the same paths, each folder counted once
     for (const auto& c : cases) {
         EXPECT_EQ(entityPath(*c.entity), c.path);
+        EXPECT_EQ(namer.PathOf(*c.entity), c.path);
         EXPECT_EQ(findEntityByPath(f.root, c.path), c.entity) << c.path;
     }
 }
