@@ -275,7 +275,11 @@ TEST_F(PreviewPaneTest, HostileFilesAreRefusedWithoutExhaustingMemory) {
         pdf += entry;
     }
     pdf += "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    show(write("MILLION.PDF", pdf));
+    // Loading reads the page tree on a worker: the window's event loop never waits for it.
+    const QString million = write("MILLION.PDF", pdf);
+    m_pane.setFile(million);
+    EXPECT_FALSE(m_pane.settled()) << "setFile returns before the page tree is read";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_pane.settled(); }, 60000));
     if (m_pane.message().isEmpty()) {
         // Shown: laid out without touching every page, and the first page is on screen.
         EXPECT_GT(m_pane.pdfDocument()->pageCount(), TPdfPageView::kExactLayoutPages);

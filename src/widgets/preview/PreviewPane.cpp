@@ -27,6 +27,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QToolBar>
@@ -400,8 +401,40 @@ void TPreviewPane::showPdf() {
     m_hitIndex = -1;
     m_hits->clear();
     m_search->clear();
-    const QPdfDocument::Error error = m_pdf->load(m_path);
-    if (error != QPdfDocument::Error::None || m_pdf->pageCount() <= 0) {
+    // Loading reads the whole page tree, which in a hostile file can be millions of pages: it runs on
+    // a worker, and the document moves to the window's thread when it is ready.
+    const quint64 generation = *m_loadCurrent;
+    QPointer<TPreviewPane> self(this);
+    auto current = m_loadCurrent;
+    const QString path = m_path;
+    QThread* gui = thread();
+    // Most documents load at once; only a slow one says that it is coming.
+    QTimer::singleShot(250, this, [this, generation] {
+        if (*m_loadCurrent == generation && !m_settled && m_kind == PreviewKind::Pdf)
+            showMessage(QStringLiteral("PDFを読み込んでいます..."));
+    });
+    QThreadPool::globalInstance()->start([self, current, generation, path, gui] {
+        if (current->load() != generation)
+            return;
+        auto* loaded = new QPdfDocument(nullptr);
+        const QPdfDocument::Error error = loaded->load(path);
+        loaded->moveToThread(gui);
+        // Whoever drops the last reference (the pane taking it, or a result nobody wants) frees it on
+        // its own thread.
+        std::shared_ptr<QPdfDocument> doc(loaded, [](QPdfDocument* d) { d->deleteLater(); });
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, current, generation, doc, error] {
+                if (self && current->load() == generation)
+                    self->pdfLoaded(doc, static_cast<int>(error));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TPreviewPane::pdfLoaded(const std::shared_ptr<QPdfDocument>& loaded, int loadError) {
+    const auto error = static_cast<QPdfDocument::Error>(loadError);
+    if (error != QPdfDocument::Error::None || loaded->pageCount() <= 0) {
         QString text;
         switch (error) {
         case QPdfDocument::Error::IncorrectPassword:
@@ -416,13 +449,19 @@ void TPreviewPane::showPdf() {
             text = QStringLiteral("このPDFは壊れているか、PDFの形式ではないため表示できません。");
             break;
         }
-        m_pdf->close();
-        m_pdfView->setDocument(m_pdf);
         showMessage(text);
         settle();
         return;
     }
+    // The pane takes the document over; the previous one goes.
+    QPdfDocument* previous = m_pdf;
+    m_pdf = loaded.get();
+    m_pdfHolder = loaded;
+    m_pdfSearch->setDocument(m_pdf);
+    m_bookmarks->setDocument(m_pdf);
     m_pdfView->setDocument(m_pdf);
+    if (previous && previous->parent() == this)
+        previous->deleteLater();
     m_pageBox->setRange(1, m_pdf->pageCount());
     m_pageCount->setText(QStringLiteral(" / %1").arg(m_pdf->pageCount()));
     m_pdfView->goToPage(0);

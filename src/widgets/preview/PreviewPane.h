@@ -96,6 +96,7 @@ private:
     void showMessage(const QString& text);
     void settle();
     void showPdf();
+    void pdfLoaded(const std::shared_ptr<QPdfDocument>& document, int loadError);
     void showPicture();
     void showDrawing();
     void showExchange();
@@ -122,7 +123,8 @@ private:
     QStackedWidget* m_stack = nullptr;
     QLabel* m_message = nullptr;
 
-    QPdfDocument* m_pdf = nullptr;
+    QPdfDocument* m_pdf = nullptr;            // the document shown (or an empty one)
+    std::shared_ptr<QPdfDocument> m_pdfHolder; // owns m_pdf once a file was loaded
     QPdfSearchModel* m_pdfSearch = nullptr;
     QPdfBookmarkModel* m_bookmarks = nullptr;
     TPdfPageView* m_pdfView = nullptr;
