@@ -11,7 +11,7 @@ _veritan_cli() {
         cword=$COMP_CWORD
     fi
 
-    local commands="owners standards read tree info merge search relations history report thumbnail help version"
+    local commands="owners standards read tree info merge search relations history report thumbnail check help version"
     local common="--owner --standard --medium --program-folder"
     local history_options="--import --set --filter --export --inspector --date --no-line-name --no-term --no-date --no-inspector"
 
@@ -21,7 +21,7 @@ _veritan_cli() {
         case ${words[i]} in
         --owner | --standard | --medium | --program-folder | --entity | --into | --keyword | --file-name | \
             --scope | --type | --import | --set | --filter | --export | --inspector | --date | --out-dir | \
-            --width | --height)
+            --width | --height | --threads)
             ((i++)) ;;
         -*) ;;
         *)
@@ -46,7 +46,7 @@ _veritan_cli() {
         COMPREPLY=($(compgen -W "0 1 2" -- "$cur"))
         return ;;
     --owner | --standard | --entity | --keyword | --file-name | --scope | --set | --inspector | --date | \
-        --width | --height)
+        --width | --height | --threads)
         return ;;
     esac
 
@@ -70,6 +70,7 @@ _veritan_cli() {
     history) options="$common $history_options" ;;
     report) options="$common $history_options --layout" ;;
     thumbnail) options="--out-dir --width --height" ;;
+    check) options="$common --text --no-pictures --threads" ;;
     help | version) return ;;
     esac
 

@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include "CheckCommand.h"
 #include "CliOptions.h"
 #include "EntityJson.h"
 #include "HistoryCommands.h"
@@ -55,9 +56,12 @@ const char* const kUsage =
     "                              the printed history report's layout as JSON pages\n"
     "  thumbnail FILE... --out-dir DIR [--width 120] [--height 85]\n"
     "                              thumbnails as PPM files, one JSON line per file\n"
+    "  check DIR [--text] [--no-pictures] [--threads N]\n"
+    "                              the deliverable check: findings as JSON (--text: one a line)\n"
     "common options: --owner N, --standard CODE, --medium DIR (repeatable), --program-folder DIR\n"
     "  --help, help                this text          --version, version   the version\n"
-    "exit codes: 0 success, 1 failure (message on stderr), 2 usage or choice error, 130 interrupted\n";
+    "exit codes: 0 success, 1 failure (message on stderr), 2 usage or choice error, 130 interrupted;\n"
+    "check: 3 when a finding is an error\n";
 
 void applyCommonOptions(const CliOptions& options) {
     if (auto folder = options.value("program-folder")) {
@@ -287,7 +291,7 @@ int runCommand(int argc, char** argv) {
             parseCommandLine(argc, argv,
                              {"owner", "standard", "medium", "program-folder", "entity", "into", "keyword",
                               "file-name", "scope", "type", "import", "set", "filter", "export", "inspector",
-                              "date", "out-dir", "width", "height"});
+                              "date", "out-dir", "width", "height", "threads"});
         if (options.hasFlag("version") || options.command == "version") {
             std::cout << "veritan-cli " << VERITAN_VERSION << "\n";
             return 0;
@@ -319,6 +323,8 @@ int runCommand(int argc, char** argv) {
             return cmdReport(options);
         if (options.command == "thumbnail")
             return cmdThumbnail(options);
+        if (options.command == "check")
+            return cmdCheck(options);
         throw UsageError("unknown command '" + options.command + "'");
     } catch (const Interrupted& e) {
         progress().finish();

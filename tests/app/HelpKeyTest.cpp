@@ -22,6 +22,7 @@
 #include "parts/EdlInspectHistory.h"
 #include "parts/EdlInspectState.h"
 #include "parts/EdlTreeView.h"
+#include "parts/CheckDeliverable.h"
 #include "parts/SearchEdlFile.h"
 #include "standards/DataInfo.h"
 
@@ -121,6 +122,12 @@ TEST_F(HelpKeyTest, F1ShowsTheTopicOfTheFocusedWindowOrPartAndEveryTopicHasItsPa
              main->HistoryCommand();
              processEvents();
              return static_cast<QWidget*>(main->findChild<TfrmEdlInspectHistoryView*>()->lvwHistory());
+         }},
+        {"check page", 45,
+         [&] {
+             main->DeliverableCheckCommand();
+             processEvents();
+             return static_cast<QWidget*>(main->findChild<TfrmCheckDeliverable*>()->lvwFindings());
          }},
         {"preview pane", 40,
          [&] {

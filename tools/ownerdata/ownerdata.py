@@ -23,6 +23,7 @@ from model import (NEEDS, TYPES, Element, Family, Folder, MFile, Owner, Property
                    evaluate, find_path, load)
 from routines import KINDS, OUTPUT_CODES, ROUTINES, VARIANT_SUFFIX, output_attr  # noqa: E402
 from sources import SourceError, holds  # noqa: E402
+from checks import Checks, load_checks, write_check_rules  # noqa: E402
 
 ENCODING = "cp932"
 DECLARATION = '<?xml version="1.0" encoding="Shift_JIS"?>\n'
@@ -400,6 +401,8 @@ def write_owner(root: Path, sources: Sources, owner: Owner):
     folder.mkdir(parents=True)
     for standard in standards.values():
         write_standard(folder / standard.folder, standard)
+        write_check_rules(folder / standard.folder / "CheckRules.XML", standard, owner.folder,
+                          getattr(sources, "checks", Checks()), Xml)
     write_owner_data(folder / "OwnerData.xml", sources, owner, standards)
     write_folder_structure(folder / "FolderStructure.xml", standards)
     write_output_info(folder / "OutPutInfo.xml", sources)
@@ -416,6 +419,7 @@ def main(argv=None) -> int:
     args = parser.parse_args(argv)
     try:
         sources = load(args.sources)
+        sources.checks = load_checks(args.sources / "checks.txt")
         if args.table:
             print("| Code | Family | Entry | Routine | Name | Revision | DTD files (parents, files) |")
             print("|---|---|---|---|---|---|---|")

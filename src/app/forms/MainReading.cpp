@@ -337,6 +337,8 @@ void TfrmMain::RefreshCommand() {
                                              "別の成果品データを指定してください。"));
         return finish();
     }
+    if (const auto& changing = TAppServices::instance().treeChanging)
+        changing();
     EntityObserver().Clear();
 
     m_progress = new TfrmReaderProgress(this);
@@ -397,6 +399,8 @@ void TfrmMain::ImportBinderCommand() {
         return;
     }
     copyFileOverwrite(chosen.toStdString(), workFile("BINDER.XML"));
+    if (const auto& changing = TAppServices::instance().treeChanging)
+        changing();
     EntityObserver().Clear();
     try {
         reader.Apply(InspectData().ConstructionFolder());

@@ -28,6 +28,7 @@
 #include "views/PreviewHost.h"
 
 #include <QAction>
+#include <QStyle>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
@@ -180,6 +181,7 @@ void TfrmMain::createActions() {
     m_miSearch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     m_miDataCheckRun = make(QStringLiteral("データチェック(&C)"), "miDataCheckRun");
     m_miCheckSetting = make(QStringLiteral("チェック用ソフト設定(&S)..."), "miCheckSetting");
+    m_miDeliverableCheck = make(QStringLiteral("成果品チェック(&K)"), "miDeliverableCheck");
     m_miHistory = make(QStringLiteral("検査履歴(&H)"), "miHistory");
     m_miHistory->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     m_miBooks = make(QStringLiteral("適用要領基準(&A)..."), "miBooks");
@@ -208,6 +210,7 @@ void TfrmMain::createActions() {
     m_tbnPhoto = make(QStringLiteral("写真閲覧"), "tbnPhoto");
     m_tbnSearch = make(QStringLiteral("検 索"), "tbnSearch");
     m_tbnCheck = make(QStringLiteral("ﾃﾞｰﾀﾁｪｯｸ"), "tbnCheck");
+    m_tbnDeliverableCheck = make(QStringLiteral("成果品ﾁｪｯｸ"), "tbnDeliverableCheck");
     m_tbnHistory = make(QStringLiteral("検査履歴"), "tbnHistory");
     m_tbnBooks = make(QStringLiteral("適用要領"), "tbnBooks");
     m_tbnExit = make(QStringLiteral("終 了"), "tbnExit");
@@ -222,6 +225,7 @@ void TfrmMain::createActions() {
     m_tbnPhoto->setIcon(toolIcon("tb_photo"));
     m_tbnSearch->setIcon(toolIcon("tb_search"));
     m_tbnCheck->setIcon(toolIcon("tb_check"));
+    m_tbnDeliverableCheck->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     m_tbnHistory->setIcon(toolIcon("tb_history"));
     m_tbnBooks->setIcon(toolIcon("tb_books"));
     m_tbnExit->setIcon(toolIcon("tb_exit"));
@@ -237,6 +241,8 @@ void TfrmMain::createActions() {
     connect(m_miDataCheckRun, &QAction::triggered, this, &TfrmMain::DataCheckCommand);
     connect(m_tbnCheck, &QAction::triggered, this, &TfrmMain::DataCheckCommand);
     connect(m_miCheckSetting, &QAction::triggered, this, &TfrmMain::CheckSettingCommand);
+    connect(m_miDeliverableCheck, &QAction::triggered, this, &TfrmMain::DeliverableCheckCommand);
+    connect(m_tbnDeliverableCheck, &QAction::triggered, this, &TfrmMain::DeliverableCheckCommand);
     connect(m_miHistory, &QAction::triggered, this, &TfrmMain::HistoryCommand);
     connect(m_tbnHistory, &QAction::triggered, this, &TfrmMain::HistoryCommand);
     connect(m_miBooks, &QAction::triggered, this, &TfrmMain::AppliedStandardsCommand);
@@ -319,6 +325,7 @@ void TfrmMain::createMenus() {
     m_miDataCheck->addAction(m_miDataCheckRun);
     m_miDataCheck->addSeparator();
     m_miDataCheck->addAction(m_miCheckSetting);
+    m_miTools->addAction(m_miDeliverableCheck);
     m_miTools->addAction(m_miHistory);
     m_miStateMenu = m_miTools->addMenu(QStringLiteral("選択中の項目の検査状態(&M)"));
     m_miStateMenu->setObjectName(QStringLiteral("miStateMenu"));
@@ -441,6 +448,7 @@ void TfrmMain::createToolBar() {
     m_tbnPhotoSeparator = m_tlb->addSeparator();
     m_tlb->addAction(m_tbnSearch);
     m_tlb->addAction(m_tbnCheck);
+    m_tlb->addAction(m_tbnDeliverableCheck);
     m_tlb->addAction(m_tbnHistory);
     m_tlb->addSeparator();
 
@@ -465,8 +473,12 @@ void TfrmMain::createToolBar() {
     m_tlb->addSeparator();
     m_tlb->addAction(m_tbnExit);
     for (QAction* a :
-         {m_tbnRefresh, m_tbnPhoto, m_tbnSearch, m_tbnCheck, m_tbnHistory, m_tbnBooks, m_tbnExit})
+         {m_tbnRefresh, m_tbnPhoto, m_tbnSearch, m_tbnCheck, m_tbnDeliverableCheck, m_tbnHistory, m_tbnBooks,
+          m_tbnExit})
         fixSize(a);
+    // Its caption is longer than the others'.
+    if (QWidget* w = m_tlb->widgetForAction(m_tbnDeliverableCheck))
+        w->setFixedSize(68, 39);
 }
 
 void TfrmMain::createParts() {
@@ -575,7 +587,13 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
             v->hide();
     m_pnlInspectState->hide();
     m_tree->ClearTree();
+    if (const auto& close = TAppServices::instance().closeRelationViews)
+        close();
     EntityObserver().Clear();
+    // The entities go with the documents: nothing (a window shown again) can reach them afterwards.
+    if (HasInspectData() && m_stateHandler)
+        UnregisterFromTree(InspectData().ConstructionFolder(), m_stateHandler.get());
+    DiscardInspectData();
     DiscardXMLContainer();
     if (TAppServices::instance().closeViewer)
         TAppServices::instance().closeViewer();
@@ -709,7 +727,7 @@ void TfrmMain::applyViewVisibility(std::uint8_t n, bool fromSelection) {
 // ---- command state -------------------------------------------------------------------------------
 
 void TfrmMain::setCommandsEnabled(bool enabled) {
-    for (QAction* a : {m_miRefresh, m_miBinder, m_tbnRefresh, m_tbnPhoto, m_tbnSearch, m_tbnCheck,
+    for (QAction* a : {m_miRefresh, m_miBinder, m_tbnRefresh, m_tbnPhoto, m_tbnSearch, m_tbnCheck, m_tbnDeliverableCheck,
                        m_tbnHistory, m_tbnBooks})
         a->setEnabled(enabled);
     m_tbnView->setEnabled(enabled);
@@ -717,7 +735,7 @@ void TfrmMain::setCommandsEnabled(bool enabled) {
     m_miTools->menuAction()->setEnabled(enabled);
     for (QAction* a : m_miView->actions())
         a->setEnabled(enabled);
-    for (QAction* a : {m_miPhoto, m_miSearch, m_miDataCheckRun, m_miCheckSetting, m_miHistory, m_miBooks,
+    for (QAction* a : {m_miPhoto, m_miSearch, m_miDataCheckRun, m_miCheckSetting, m_miDeliverableCheck, m_miHistory, m_miBooks,
                        m_miViewStateSet, m_miViewStateNone, m_miCommentSet, m_miCommentNone})
         a->setEnabled(enabled);
     m_miDataCheck->menuAction()->setEnabled(enabled);
@@ -729,6 +747,8 @@ void TfrmMain::setCommandsEnabled(bool enabled) {
         m_tbnSearch->setEnabled(static_cast<bool>(s.createSearchPage));
         m_miHistory->setEnabled(static_cast<bool>(s.createHistoryPage));
         m_tbnHistory->setEnabled(static_cast<bool>(s.createHistoryPage));
+        m_miDeliverableCheck->setEnabled(static_cast<bool>(s.createCheckPage));
+        m_tbnDeliverableCheck->setEnabled(static_cast<bool>(s.createCheckPage));
     }
     syncPreviewAction();
 }
@@ -741,11 +761,14 @@ void TfrmMain::SearchCommand() {
 void TfrmMain::HistoryCommand() {
     openBottomPage(1);
 }
+void TfrmMain::DeliverableCheckCommand() {
+    openBottomPage(2);
+}
 
 void TfrmMain::openBottomPage(int which) {
     const TAppServices& s = TAppServices::instance();
-    const auto& create = which == 0 ? s.createSearchPage : s.createHistoryPage;
-    QPointer<TForm>& page = which == 0 ? m_searchPage : m_historyPage;
+    const auto& create = which == 0 ? s.createSearchPage : which == 1 ? s.createHistoryPage : s.createCheckPage;
+    QPointer<TForm>& page = which == 0 ? m_searchPage : which == 1 ? m_historyPage : m_checkPage;
     if (!create)
         return;
     const bool wasOpen = m_pnlBottom->isVisible();
@@ -766,7 +789,9 @@ void TfrmMain::openBottomPage(int which) {
         page = create();
         if (!page)
             return;
-        page->setCaption(which == 0 ? QStringLiteral("オリジナルファイル検索") : QStringLiteral("検査履歴"));
+        page->setCaption(which == 0   ? QStringLiteral("オリジナルファイル検索")
+                         : which == 1 ? QStringLiteral("検査履歴")
+                                      : QStringLiteral("成果品チェック"));
         CreateForm(page);
         connect(page, &TForm::closeRequested, this, [this](TForm* form) {
             if (m_container)
@@ -775,6 +800,8 @@ void TfrmMain::openBottomPage(int which) {
                 m_searchPage.clear();
             if (m_historyPage == form)
                 m_historyPage.clear();
+            if (m_checkPage == form)
+                m_checkPage.clear();
             ReleasePartForm(form);
         });
     }
@@ -799,7 +826,7 @@ int TfrmMain::bottomPageHeight(const TForm* page) const {
 }
 
 void TfrmMain::closeBottomPages() {
-    for (QPointer<TForm>* page : {&m_searchPage, &m_historyPage}) {
+    for (QPointer<TForm>* page : {&m_searchPage, &m_historyPage, &m_checkPage}) {
         if (TForm* form = page->data()) {
             page->clear();
             if (m_container) {

@@ -67,6 +67,8 @@ public:
     void ImportBinderCommand();
     void DataCheckCommand();
     void CheckSettingCommand();
+    // "成果品チェック(&K)": the check page of the bottom panel.
+    void DeliverableCheckCommand();
     void SearchCommand();
     void HistoryCommand();
     void AppliedStandardsCommand();
@@ -183,6 +185,7 @@ private:
     QAction* m_miSearch = nullptr;
     QAction* m_miDataCheckRun = nullptr;
     QAction* m_miCheckSetting = nullptr;
+    QAction* m_miDeliverableCheck = nullptr;
     QAction* m_miHistory = nullptr;
     QAction* m_miBooks = nullptr;
     QAction* m_miViewStateSet = nullptr;
@@ -200,6 +203,7 @@ private:
     QAction* m_tbnPhotoSeparator = nullptr;
     QAction* m_tbnSearch = nullptr;
     QAction* m_tbnCheck = nullptr;
+    QAction* m_tbnDeliverableCheck = nullptr;
     QAction* m_tbnHistory = nullptr;
     QToolButton* m_tbnView = nullptr;
     QAction* m_tbnViewAction = nullptr;
@@ -217,6 +221,7 @@ private:
     TfrmMultiFormContainer* m_container = nullptr;
     QPointer<TForm> m_searchPage;
     QPointer<TForm> m_historyPage;
+    QPointer<TForm> m_checkPage;
 
     // handlers
     std::unique_ptr<TModelChangeEventHandler> m_stateHandler;

@@ -6,6 +6,7 @@
 #include "forms/RelationView.h"
 #include "framework/PhotoViewerControl.h"
 #include "framework/Services.h"
+#include "parts/CheckDeliverable.h"
 #include "parts/SearchEdlFile.h"
 #include "views/InspectionWindows.h"
 
@@ -15,6 +16,7 @@ void WireAppServices() {
     TAppServices& s = TAppServices::instance();
     s.setUpCheckSystem = [](QWidget* parent, const QString& current) { return SetUpCheckSystem(parent, current); };
     RegisterSearchPageService();
+    RegisterCheckPageService();
     RegisterRelationViewServices();
     RegisterPhotoViewerServices();
     installHelpKey();

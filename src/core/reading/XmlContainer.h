@@ -21,6 +21,7 @@ public:
     // Frees every document.
     void Clear() { m_documents.clear(); }
     std::size_t Count() const { return m_documents.size(); }
+    const XmlFile& Items(std::size_t i) const { return *m_documents.at(i); }
 
 private:
     std::vector<std::unique_ptr<XmlFile>> m_documents;

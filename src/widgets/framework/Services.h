@@ -22,6 +22,10 @@ struct TAppServices {
     // The bottom pages; a page asks to be closed through TForm::closeRequested.
     std::function<TForm*()> createSearchPage;
     std::function<TForm*()> createHistoryPage;
+    std::function<TForm*()> createCheckPage;
+    // The tree is about to change under a read of another medium or new binder information: work in the
+    // background on the tree stops first.
+    std::function<void()> treeChanging;
 
     // The history output in its save-on-exit mode; true only when the output was made.
     std::function<bool(QWidget* parent)> exportHistoryOnExit;
