@@ -1,6 +1,7 @@
 // Searching and exporting at the size of a large deliverable: a keyword search over every record of a
 // generated deliverable of 20,000 photographs (the photograph records as the photo reader leaves them),
-// and the CSV export of a history of 20,000 entries.
+// the CSV export of a history of 20,000 entries, and (with the front end) state changes on the history
+// page while it lists those 20,000 entries.
 
 #include "base/FileUtil.h"
 #include "inspection/InspectHistory.h"
@@ -9,10 +10,20 @@
 #include "model/EntityTree.h"
 #include "relations/SearchEntities.h"
 
+#ifdef VERITAN_BENCH_GUI
+#include "framework/PartForm.h"
+#include "parts/EdlInspectHistory.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QTreeView>
+#endif
+
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -199,6 +210,53 @@ void BM_PrintLayout20000(benchmark::State& state) {
 }
 BENCHMARK(BM_PrintLayout20000)->Unit(benchmark::kMillisecond);
 
+#ifdef VERITAN_BENCH_GUI
+// The history page shown with 20,000 rows; each iteration changes the state and comment of `changes`
+// carriers spread over the whole list (as a CSV import does), tells the page of each, and lets one
+// event-loop turn go by (notices, repaint of the visible rows). Time per iteration; per change in the
+// counter.
+void BM_HistoryPageStateChanges20000(benchmark::State& state) {
+    History& h = history();
+    std::vector<TCustomEntity*> entries(h.history.begin(), h.history.end());
+    auto* page = new TfrmEdlInspectHistoryView;
+    CreateForm(page);
+    page->resize(900, 400);
+    page->show();
+    QApplication::processEvents();
+    page->historyChanged(&h.history);
+    QApplication::processEvents();
+    if (page->lvwHistory()->model()->rowCount() != static_cast<int>(entries.size()))
+        state.SkipWithError("the page does not list the whole history");
+    const int changes = static_cast<int>(state.range(0));
+    const std::size_t stride = entries.size() / static_cast<std::size_t>(changes) + 1;
+    std::size_t round = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < changes; ++i) {
+            TCustomEntity* entity = entries[(round * 7919 + static_cast<std::size_t>(i) * stride) % entries.size()];
+            entity->SetInspectState(entity->InspectState() == isInspected ? isFinding : isInspected);
+            entity->SetComment("変更" + std::to_string(round));
+            page->historyChanged(entity);
+        }
+        QApplication::processEvents();
+        ++round;
+    }
+    state.counters["rows"] = page->lvwHistory()->model()->rowCount();
+    state.counters["per change"] = benchmark::Counter(static_cast<double>(changes) * static_cast<double>(state.iterations()),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    ReleasePartForm(page);
+}
+BENCHMARK(BM_HistoryPageStateChanges20000)->Arg(1)->Arg(1000)->ArgName("changes")->Unit(benchmark::kMillisecond);
+#endif
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+#ifdef VERITAN_BENCH_GUI
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+#endif
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -41,6 +41,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -147,11 +148,10 @@ protected:
 
     QStringList historyRows() {
         QStringList rows;
-        QTreeWidget* list = history()->lvwHistory();
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* item = list->topLevelItem(i);
-            rows << item->text(0) + QLatin1Char('|') + item->text(1) + QLatin1Char('|') + item->text(3);
-        }
+        const QAbstractItemModel* list = history()->lvwHistory()->model();
+        auto text = [list](int row, int column) { return list->index(row, column).data().toString(); };
+        for (int i = 0; i < list->rowCount(); ++i)
+            rows << text(i, 0) + QLatin1Char('|') + text(i, 1) + QLatin1Char('|') + text(i, 3);
         return rows;
     }
 
@@ -198,7 +198,7 @@ TEST_F(InspectionTest, PaneSetsStatesAndCommentsAndTheTreeAndHistoryFollow) {
     ASSERT_TRUE(plan && drawing);
     TfrmEdlInspectStateView* p = pane();
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(history()->lvwHistory()->topLevelItemCount(), 0);
+    EXPECT_EQ(history()->lvwHistory()->model()->rowCount(), 0);
     EXPECT_FALSE(history()->sbtPrint()->isEnabled());
 
     select(plan);
@@ -247,8 +247,7 @@ TEST_F(InspectionTest, PaneSetsStatesAndCommentsAndTheTreeAndHistoryFollow) {
     EXPECT_TRUE(SystemSettings().HistoryModified);
 
     // Jumping from the history selects the item (and the pane follows).
-    QTreeWidget* list = history()->lvwHistory();
-    history()->jumpTo(list->topLevelItem(0));
+    history()->jumpTo(0);
     processEvents();
     EXPECT_EQ(EntityObserver().SelectedFile(), drawing);
     EXPECT_EQ(EntityObserver().SelectedFolder(), FolderOf(drawing));

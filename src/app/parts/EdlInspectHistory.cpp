@@ -29,9 +29,10 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace veritan {
@@ -60,6 +61,175 @@ private:
 };
 
 } // namespace
+
+THistoryModel::THistoryModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+int THistoryModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int THistoryModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumns;
+}
+
+QVariant THistoryModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= static_cast<int>(m_rows.size()) || index.column() >= kColumns)
+        return {};
+    const Row& row = m_rows[static_cast<std::size_t>(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+        return row.texts[index.column()];
+    case Qt::ToolTipRole:
+        return index.column() > 0 ? QVariant(row.texts[index.column()]) : QVariant();
+    case Qt::DecorationRole:
+        return index.column() == 0 ? QVariant(stateIcon(row.state)) : QVariant();
+    case Qt::UserRole:
+        return QVariant::fromValue(reinterpret_cast<quintptr>(row.entity));
+    default:
+        return {};
+    }
+}
+
+QVariant THistoryModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    static const int kCaptions[kColumns] = {0, 2, 3, 4};
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumns)
+        return {};
+    return qs(InspectColumnCaptions[kCaptions[section]]);
+}
+
+void THistoryModel::clear() {
+    beginResetModel();
+    m_rows.clear();
+    m_index.clear();
+    m_dirty.clear();
+    m_isDirty.clear();
+    m_leaving = false;
+    m_live = 0;
+    endResetModel();
+}
+
+void THistoryModel::fill(Row& row, TCustomEntity* entity) {
+    const THistoryRow texts = HistoryRowOf(*entity);
+    row.entity = entity;
+    row.state = entity->InspectState();
+    row.texts[0] = QString::fromStdString(texts.StateText);
+    row.texts[1] = QString::fromStdString(texts.Name);
+    row.texts[2] = QString::fromStdString(texts.FolderPath);
+    row.texts[3] = QString::fromStdString(texts.Comment);
+}
+
+void THistoryModel::appendRows(const std::vector<TCustomEntity*>& entities) {
+    if (entities.empty())
+        return;
+    const int first = static_cast<int>(m_rows.size());
+    beginInsertRows({}, first, first + static_cast<int>(entities.size()) - 1);
+    m_rows.reserve(m_rows.size() + entities.size());
+    for (TCustomEntity* entity : entities) {
+        Row row;
+        fill(row, entity);
+        // An entity listed twice keeps the first row as its own.
+        if (!m_index.contains(entity))
+            m_index.insert(entity, static_cast<int>(m_rows.size()));
+        m_rows.push_back(std::move(row));
+    }
+    m_isDirty.resize(m_rows.size(), 0);
+    m_live += static_cast<int>(entities.size());
+    endInsertRows();
+}
+
+void THistoryModel::entityChanged(TCustomEntity* entity, std::uint8_t filter) {
+    const int row = rowOf(entity);
+    const std::uint8_t state = entity->InspectState();
+    if (state != isNotInspected && (filter == 0 || filter == state)) {
+        if (row < 0) {
+            appendRows({entity});
+            return;
+        }
+        fill(m_rows[static_cast<std::size_t>(row)], entity);
+        if (!m_isDirty[static_cast<std::size_t>(row)]) {
+            m_isDirty[static_cast<std::size_t>(row)] = 1;
+            m_dirty.push_back(row);
+        }
+        post();
+    } else if (row >= 0) {
+        leave(row);
+    }
+}
+
+void THistoryModel::entityFreed(TCustomEntity* entity) {
+    const int row = rowOf(entity);
+    if (row >= 0)
+        leave(row);
+}
+
+void THistoryModel::leave(int row) {
+    Row& r = m_rows[static_cast<std::size_t>(row)];
+    m_index.remove(r.entity);
+    r.entity = nullptr;
+    --m_live;
+    m_leaving = true;
+    post();
+}
+
+TCustomEntity* THistoryModel::entityAt(int row) const {
+    return row >= 0 && row < static_cast<int>(m_rows.size()) ? m_rows[static_cast<std::size_t>(row)].entity
+                                                             : nullptr;
+}
+
+int THistoryModel::rowOf(const TCustomEntity* entity) const {
+    return m_index.value(entity, -1);
+}
+
+void THistoryModel::post() {
+    if (!m_flushPosted) {
+        m_flushPosted = true;
+        QMetaObject::invokeMethod(this, &THistoryModel::flushChanges, Qt::QueuedConnection);
+    }
+}
+
+void THistoryModel::flushChanges() {
+    m_flushPosted = false;
+    // The changed rows as runs of consecutive rows, one notice per run.
+    if (!m_dirty.empty()) {
+        std::vector<int> rows;
+        rows.swap(m_dirty);
+        std::sort(rows.begin(), rows.end());
+        for (int r : rows)
+            m_isDirty[static_cast<std::size_t>(r)] = 0;
+        std::size_t i = 0;
+        while (i < rows.size()) {
+            std::size_t j = i;
+            while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1)
+                ++j;
+            Q_EMIT dataChanged(index(rows[i], 0), index(rows[j], kColumns - 1));
+            i = j + 1;
+        }
+    }
+    // The leaving rows, a run at a time from the bottom so that the rows above keep their numbers; then
+    // the numbers of the rows that moved up, once.
+    if (m_leaving) {
+        m_leaving = false;
+        int r = static_cast<int>(m_rows.size()) - 1;
+        int lowest = r + 1;
+        while (r >= 0) {
+            if (m_rows[static_cast<std::size_t>(r)].entity) {
+                --r;
+                continue;
+            }
+            int first = r;
+            while (first > 0 && !m_rows[static_cast<std::size_t>(first - 1)].entity)
+                --first;
+            beginRemoveRows({}, first, r);
+            m_rows.erase(m_rows.begin() + first, m_rows.begin() + r + 1);
+            m_isDirty.erase(m_isDirty.begin() + first, m_isDirty.begin() + r + 1);
+            endRemoveRows();
+            lowest = first;
+            r = first - 1;
+        }
+        for (int i = lowest; i < static_cast<int>(m_rows.size()); ++i)
+            m_index[m_rows[static_cast<std::size_t>(i)].entity] = i;
+    }
+}
 
 TfrmEdlInspectHistoryView::TfrmEdlInspectHistoryView(QWidget* parent)
     : TForm(parent), m_exRg(CreateExtRegistry("frmInspectHistory")) {
@@ -140,15 +310,14 @@ TfrmEdlInspectHistoryView::TfrmEdlInspectHistoryView(QWidget* parent)
     auto* panel3 = new TTitlePanel(QStringLiteral("  検査を行った書類を一覧に表示します。"), right);
     panel3->setObjectName(QStringLiteral("Panel3"));
     rightLayout->addWidget(panel3);
-    m_list = new QTreeWidget(right);
+    m_model = new THistoryModel(this);
+    m_list = new QTreeView(right);
     m_list->setObjectName(QStringLiteral("lvwHistory"));
-    m_list->setColumnCount(kColumns);
-    QStringList headers;
-    headers << qs(InspectColumnCaptions[0]) << qs(InspectColumnCaptions[2]) << qs(InspectColumnCaptions[3])
-            << qs(InspectColumnCaptions[4]);
-    m_list->setHeaderLabels(headers);
+    m_list->setModel(m_model);
     m_list->setRootIsDecorated(false);
+    m_list->setItemsExpandable(false);
     m_list->setUniformRowHeights(true);
+    m_list->setAllColumnsShowFocus(true);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -162,7 +331,9 @@ TfrmEdlInspectHistoryView::TfrmEdlInspectHistoryView(QWidget* parent)
     layout->addWidget(right, 1);
 
     connect(m_group, &QButtonGroup::idClicked, this, [this](int) { reload(); });
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) { jumpTo(item); });
+    connect(m_list, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) { jumpTo(index.row()); });
+    // Rows leave at the end of a turn: the buttons follow then as well.
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { updateButtons(); });
     connect(m_list->header(), &QHeaderView::sectionResized, this, [this](int c, int, int size) {
         if (c >= 0 && c < kColumns && size < kMinimumWidths[c])
             m_list->setColumnWidth(c, kMinimumWidths[c]);
@@ -215,68 +386,27 @@ std::uint8_t TfrmEdlInspectHistoryView::filter() const {
 void TfrmEdlInspectHistoryView::reload() {
     if (!m_handler)
         return;
-    m_list->clear();
+    m_model->clear();
     InspectData().History().SetDisplayFilter(filter());
 }
 
-TCustomEntity* TfrmEdlInspectHistoryView::entityOf(const QTreeWidgetItem* item) {
-    return item ? reinterpret_cast<TCustomEntity*>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
-}
-
-QTreeWidgetItem* TfrmEdlInspectHistoryView::findRow(const TCustomEntity* entity) const {
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i)
-        if (entityOf(m_list->topLevelItem(i)) == entity)
-            return m_list->topLevelItem(i);
-    return nullptr;
-}
-
-void TfrmEdlInspectHistoryView::fillRow(QTreeWidgetItem* item, TCustomEntity* entity) {
-    const THistoryRow row = HistoryRowOf(*entity);
-    item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(entity)));
-    item->setIcon(0, stateIcon(entity->InspectState()));
-    item->setText(0, QString::fromStdString(row.StateText));
-    item->setText(1, QString::fromStdString(row.Name));
-    item->setText(2, QString::fromStdString(row.FolderPath));
-    item->setText(3, QString::fromStdString(row.Comment));
-    for (int c = 1; c < kColumns; ++c)
-        item->setToolTip(c, item->text(c));
-}
-
 void TfrmEdlInspectHistoryView::historyChanged(TModelObject* object) {
-    if (auto* list = dynamic_cast<TCustomInspectHistory*>(object)) {
-        QList<QTreeWidgetItem*> items;
-        for (TCustomEntity* entity : *list) {
-            auto* item = new QTreeWidgetItem;
-            fillRow(item, entity);
-            items.append(item);
-        }
-        m_list->addTopLevelItems(items);
-    } else if (auto* entity = dynamic_cast<TCustomEntity*>(object)) {
-        QTreeWidgetItem* item = findRow(entity);
-        const std::uint8_t state = entity->InspectState();
-        const std::uint8_t shown = InspectData().History().DisplayFilter();
-        if (state != isNotInspected && (shown == 0 || shown == state)) {
-            if (!item) {
-                item = new QTreeWidgetItem;
-                m_list->addTopLevelItem(item);
-            }
-            fillRow(item, entity);
-        } else {
-            delete item;
-        }
-    }
+    if (auto* list = dynamic_cast<TCustomInspectHistory*>(object))
+        m_model->append(*list);
+    else if (auto* entity = dynamic_cast<TCustomEntity*>(object))
+        m_model->entityChanged(entity, InspectData().History().DisplayFilter());
     updateButtons();
 }
 
 void TfrmEdlInspectHistoryView::updateButtons() {
-    const bool rows = m_list->topLevelItemCount() > 0;
+    const bool rows = m_model->liveRows() > 0;
     m_print->setEnabled(rows);
     m_csv->setEnabled(rows);
     m_import->setEnabled(true);
 }
 
-void TfrmEdlInspectHistoryView::jumpTo(QTreeWidgetItem* item) {
-    TCustomEntity* entity = entityOf(item);
+void TfrmEdlInspectHistoryView::jumpTo(int row) {
+    TCustomEntity* entity = entityOf(row);
     if (!entity)
         return;
     if (asFile(entity)) {
@@ -354,8 +484,7 @@ void TfrmEdlInspectHistoryView::importClicked() {
 }
 
 void TfrmEdlInspectHistoryView::EntityFreed(TCustomEntity* entity) {
-    if (QTreeWidgetItem* item = findRow(entity))
-        delete item;
+    m_model->entityFreed(entity);
 }
 
 } // namespace veritan
