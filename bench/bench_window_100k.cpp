@@ -237,7 +237,8 @@ void BM_StallWhileLoadingAll(benchmark::State& state) {
         do
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         while (grid.arrived < static_cast<qsizetype>(entities.size()) &&
-               grid.service.pendingCount() + grid.service.inFlightCount() + grid.service.undeliveredCount() > 0);
+               (grid.view->model()->waiting() ||
+                grid.service.pendingCount() + grid.service.inFlightCount() + grid.service.undeliveredCount() > 0));
         total = static_cast<double>(watch.clock.nsecsElapsed() - before) / 1e6;
         worst = watch.worst;
         arrived = grid.arrived;

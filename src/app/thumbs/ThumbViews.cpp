@@ -261,10 +261,16 @@ QImage TThumbCardModel::picture(int row) const {
 }
 
 namespace {
-// Rows looked at in one turn of the event loop while looking for the next ones to ask for; the rest is
-// looked at in the next turns, so a grid of rows that need no picture never holds the window up.
-constexpr int kLookedAtPerTurn = 4096;
+// Rows looked at in one turn of the event loop while looking for the next ones to ask for: those whose
+// card is made on the way or whose picture is looked up in the cache, and those passed over as done
+// already. The rest is looked at in the next turns, so no turn holds the window up, however many rows.
+constexpr int kLookedAtPerTurn = 2048;
+constexpr int kPassedOverPerTurn = 65536;
 } // namespace
+
+bool TThumbCardModel::waiting() const {
+    return !m_asked.empty() || m_wishNext < wishedCount();
+}
 
 int TThumbCardModel::wishedCount() const {
     if (m_wishFirst < 0)
@@ -312,9 +318,17 @@ void TThumbCardModel::askNext() {
         return row >= count() || m_cards[static_cast<std::size_t>(row)].kind != TThumbCard::Requested;
     });
     const int wished = wishedCount();
-    int looked = 0;
-    while (static_cast<int>(m_asked.size()) < kAskedAtOnce && m_wishNext < wished && looked < kLookedAtPerTurn) {
+    const int visible = m_wishFirst < 0 ? 0 : m_wishLast - m_wishFirst + 1;
+    int looked = 0, passed = 0;
+    while (static_cast<int>(m_asked.size()) < kAskedAtOnce && m_wishNext < wished && looked < kLookedAtPerTurn &&
+           passed < kPassedOverPerTurn) {
+        const bool inView = m_wishNext < visible;
         const int row = wishedRow(m_wishNext++);
+        const auto r = static_cast<std::size_t>(row);
+        if (m_made[r] && !inView && m_cards[r].kind != TThumbCard::Pending && m_cards[r].kind != TThumbCard::Requested) {
+            ++passed; // done already; whether its picture is still cached is seen once it comes into view
+            continue;
+        }
         ++looked;
         TThumbCard& c = ensureCard(row);
         if (c.kind == TThumbCard::Picture && m_service.cached(c.path).isNull())

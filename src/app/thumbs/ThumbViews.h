@@ -69,6 +69,8 @@ public:
     // at most kAskedAtOnce pictures at a time, the nearest first; the next ones as those arrive.
     void requestPictures(int first, int last, int before, int after);
     static constexpr int kAskedAtOnce = 128;
+    // Whether pictures wanted by the last requestPictures() are still to be asked for or to arrive.
+    bool waiting() const;
     // The card of a file shows its file's current state.
     void stateChanged(const TCustomEntity* entity);
     // Rows whose entity or file is this one.
