@@ -37,44 +37,12 @@ void addLine(TPrintPage& page, double x1, double y1, double x2, double y2, int p
 
 } // namespace
 
-const std::string& TCheckPathNames::component(const TCustomEntity* entity) {
-    auto found = m_components.find(entity);
-    if (found != m_components.end())
-        return found->second;
-    // Numbers every child of the parent at once, as entityPath numbers them: "#n" for the n-th (n >= 2)
-    // child of a name.
-    const TCustomEntityNode* parent = asNode(entity->Parent);
-    if (!parent)
-        return m_components[entity] = escapeEntityName(entity->Name);
-    std::unordered_map<std::string_view, std::size_t> seen;
-    for (const auto& child : parent->Children) {
-        const std::size_t ordinal = ++seen[child->Name];
-        std::string text = escapeEntityName(child->Name);
-        if (ordinal > 1)
-            text += '#' + std::to_string(ordinal);
-        m_components[child.get()] = std::move(text);
-    }
-    found = m_components.find(entity);
-    if (found == m_components.end()) // not among its parent's children (never in a read tree)
-        return m_components[entity] = escapeEntityName(entity->Name);
-    return found->second;
-}
-
 std::string TCheckPathNames::Text(const TCustomEntity* entity) {
     if (!entity)
         return {};
     if (!entity->Parent)
         return "/";
-    std::vector<const TCustomEntity*> chain;
-    for (const TCustomEntity* e = entity; e && e->Parent; e = e->Parent)
-        chain.push_back(e);
-    std::string path;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        if (it != chain.rbegin())
-            path += '/';
-        path += component(*it);
-    }
-    return path;
+    return m_paths.PathOf(*entity);
 }
 
 std::string CheckEntityText(const TCustomEntity* entity) {

@@ -7,25 +7,24 @@
 #include "inspection/CsvList.h"
 #include "inspection/OutPutInfo.h"
 #include "inspection/OutputPrint.h"
+#include "model/EntityPath.h"
 
 #include <filesystem>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace veritan {
 
-// Entity paths for many findings: the same text as entityPath, with each parent's children numbered once,
-// so that naming every photograph of a folder of 20,000 does not walk the folder 20,000 times. The tree
-// must not change while the object is used.
+// Entity paths for many findings, as entityPath gives them, with each parent's children numbered once
+// (TEntityPathNamer), so that naming every photograph of a folder of 20,000 does not walk the folder
+// 20,000 times. The tree must not change while the object is used.
 class TCheckPathNames {
 public:
     // The entity path; "/" for the construction folder itself (whose path is empty); empty for none.
     std::string Text(const TCustomEntity* entity);
 
 private:
-    const std::string& component(const TCustomEntity* entity);
-    std::unordered_map<const TCustomEntity*, std::string> m_components;
+    TEntityPathNamer m_paths;
 };
 
 // One entity's text as TCheckPathNames gives it (walks its siblings; for a single finding).
