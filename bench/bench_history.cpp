@@ -232,7 +232,8 @@ void BM_HistoryPageStateChanges20000(benchmark::State& state) {
     std::size_t round = 0;
     for (auto _ : state) {
         for (int i = 0; i < changes; ++i) {
-            TCustomEntity* entity = entries[(round * 7919 + static_cast<std::size_t>(i) * stride) % entries.size()];
+            TCustomEntity* entity =
+                entries[(round * 7919 + static_cast<std::size_t>(i) * stride) % entries.size()];
             entity->SetInspectState(entity->InspectState() == isInspected ? isFinding : isInspected);
             entity->SetComment("変更" + std::to_string(round));
             page->historyChanged(entity);
@@ -241,11 +242,16 @@ void BM_HistoryPageStateChanges20000(benchmark::State& state) {
         ++round;
     }
     state.counters["rows"] = page->lvwHistory()->model()->rowCount();
-    state.counters["per change"] = benchmark::Counter(static_cast<double>(changes) * static_cast<double>(state.iterations()),
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per change"] =
+        benchmark::Counter(static_cast<double>(changes) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     ReleasePartForm(page);
 }
-BENCHMARK(BM_HistoryPageStateChanges20000)->Arg(1)->Arg(1000)->ArgName("changes")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryPageStateChanges20000)
+    ->Arg(1)
+    ->Arg(1000)
+    ->ArgName("changes")
+    ->Unit(benchmark::kMillisecond);
 #endif
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -65,8 +66,9 @@ TEST_F(HistoryModelTest, ChangesRefreshOnlyTheirRowsAndGoOutMergedOncePerTurn) {
         const char* comment;
     };
     // Rows 5 to 7 and 9,000 twice (the last change counts), the first row and the last one.
-    const Change changes[] = {{6, isFinding, "不鮮明"}, {5, isInspected, ""},   {7, isFinding, "黒板なし"},
-                              {9000, isFinding, "a"},   {0, isInspected, "済"}, {9000, isInspected, "b"},
+    const Change changes[] = {{6, isFinding, "不鮮明"},      {5, isInspected, ""},
+                              {7, isFinding, "黒板なし"},    {9000, isFinding, "a"},
+                              {0, isInspected, "済"},        {9000, isInspected, "b"},
                               {kRows - 1, isFinding, "最後"}};
     const std::vector<std::pair<int, int>> runs = {{0, 0}, {5, 7}, {9000, 9000}, {kRows - 1, kRows - 1}};
 
@@ -95,7 +97,8 @@ TEST_F(HistoryModelTest, ChangesRefreshOnlyTheirRowsAndGoOutMergedOncePerTurn) {
     // Every row against its carrier: the changed ones hold the last change, the others are untouched.
     for (int row = 0; row < kRows; ++row) {
         const TEdlFile* file = files[row];
-        const QString state = file->InspectState() == isFinding ? QStringLiteral("指摘あり") : QStringLiteral("検査済");
+        const QString state =
+            file->InspectState() == isFinding ? QStringLiteral("指摘あり") : QStringLiteral("検査済");
         ASSERT_EQ(text(row, 0), state) << row;
         ASSERT_EQ(text(row, 3), QString::fromStdString(file->Comment())) << row;
         ASSERT_EQ(model.entityAt(row), file) << row;
@@ -108,7 +111,7 @@ TEST_F(HistoryModelTest, RowsLeaveAndArriveAndTheIndexFollows) {
     struct Case {
         const char* what;
         std::uint8_t filter;
-        std::vector<int> leave;  // set back to "－"
+        std::vector<int> leave;   // set back to "－"
         std::vector<int> finding; // set to a finding
     };
     // Leaving: the first row, a run in the middle and the last row; with filter "検査済", a finding leaves.

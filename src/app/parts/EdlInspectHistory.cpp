@@ -331,7 +331,8 @@ TfrmEdlInspectHistoryView::TfrmEdlInspectHistoryView(QWidget* parent)
     layout->addWidget(right, 1);
 
     connect(m_group, &QButtonGroup::idClicked, this, [this](int) { reload(); });
-    connect(m_list, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) { jumpTo(index.row()); });
+    connect(m_list, &QTreeView::doubleClicked, this,
+            [this](const QModelIndex& index) { jumpTo(index.row()); });
     // Rows leave at the end of a turn: the buttons follow then as well.
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { updateButtons(); });
     connect(m_list->header(), &QHeaderView::sectionResized, this, [this](int c, int, int size) {

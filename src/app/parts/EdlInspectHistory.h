@@ -78,9 +78,9 @@ private:
 
     std::vector<Row> m_rows;
     QHash<const TCustomEntity*, int> m_index;
-    std::vector<int> m_dirty;     // rows whose texts changed this turn, in change order
-    std::vector<char> m_isDirty;  // per row: already in m_dirty
-    bool m_leaving = false;       // some row is leaving
+    std::vector<int> m_dirty;    // rows whose texts changed this turn, in change order
+    std::vector<char> m_isDirty; // per row: already in m_dirty
+    bool m_leaving = false;      // some row is leaving
     int m_live = 0;
     bool m_flushPosted = false;
 };
