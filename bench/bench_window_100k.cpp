@@ -155,6 +155,11 @@ struct Grid {
                 return false;
         return first >= 0;
     }
+    // Pictures still wanted by the view, waiting for a worker, being decoded or not delivered yet.
+    bool busy() const {
+        return view->model()->waiting() ||
+               service.pendingCount() + service.inFlightCount() + service.undeliveredCount() > 0;
+    }
     void waitIdle() {
         while (service.pendingCount() + service.inFlightCount() + service.undeliveredCount() > 0)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
@@ -236,9 +241,7 @@ void BM_StallWhileLoadingAll(benchmark::State& state) {
         scroll.start();
         do
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        while (grid.arrived < static_cast<qsizetype>(entities.size()) &&
-               (grid.view->model()->waiting() ||
-                grid.service.pendingCount() + grid.service.inFlightCount() + grid.service.undeliveredCount() > 0));
+        while (grid.arrived < static_cast<qsizetype>(entities.size()) && grid.busy());
         total = static_cast<double>(watch.clock.nsecsElapsed() - before) / 1e6;
         worst = watch.worst;
         arrived = grid.arrived;

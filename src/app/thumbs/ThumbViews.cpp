@@ -320,12 +320,13 @@ void TThumbCardModel::askNext() {
     const int wished = wishedCount();
     const int visible = m_wishFirst < 0 ? 0 : m_wishLast - m_wishFirst + 1;
     int looked = 0, passed = 0;
-    while (static_cast<int>(m_asked.size()) < kAskedAtOnce && m_wishNext < wished && looked < kLookedAtPerTurn &&
-           passed < kPassedOverPerTurn) {
+    while (static_cast<int>(m_asked.size()) < kAskedAtOnce && m_wishNext < wished &&
+           looked < kLookedAtPerTurn && passed < kPassedOverPerTurn) {
         const bool inView = m_wishNext < visible;
         const int row = wishedRow(m_wishNext++);
         const auto r = static_cast<std::size_t>(row);
-        if (m_made[r] && !inView && m_cards[r].kind != TThumbCard::Pending && m_cards[r].kind != TThumbCard::Requested) {
+        if (m_made[r] && !inView && m_cards[r].kind != TThumbCard::Pending &&
+            m_cards[r].kind != TThumbCard::Requested) {
             ++passed; // done already; whether its picture is still cached is seen once it comes into view
             continue;
         }
@@ -342,7 +343,8 @@ void TThumbCardModel::askNext() {
     requests.reserve(m_asked.size());
     for (int row : m_asked) {
         const TThumbCard& c = m_cards[static_cast<std::size_t>(row)];
-        requests.push_back({c.path, c.found, QSize(TPictureService::kCardWidth, TPictureService::kCardHeight)});
+        requests.push_back(
+            {c.path, c.found, QSize(TPictureService::kCardWidth, TPictureService::kCardHeight)});
     }
     m_service.want(this, std::move(requests));
     // Stopped by the number of rows looked at: the next turn goes on from there.
