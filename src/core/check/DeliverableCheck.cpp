@@ -4,6 +4,7 @@
 #include "base/ProgramFolders.h"
 #include "base/Text.h"
 #include "base/Xml.h"
+#include "check/PdfInspection.h"
 #include "inspection/InspectData.h"
 #include "model/EntityTree.h"
 #include "reading/ReadSequence.h"
@@ -16,8 +17,6 @@
 
 // The transition macro only silences the library's notice about its smart pointers.
 #define POINTERHOLDER_TRANSITION 4
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFExc.hh>
 
 #include <algorithm>
 #include <atomic>
@@ -975,30 +974,25 @@ void Checker::checkPhoto(const FileJob& job, std::vector<TCheckFinding>& out) {
 
 void Checker::checkPdf(const FileJob& job, std::vector<TCheckFinding>& out) {
     const DiscFile& file = *job.file;
-    try {
-        QPDF pdf;
-        pdf.setSuppressWarnings(true);
-        pdf.processFile(pathOf(file).c_str());
-        if (pdf.isEncrypted()) {
-            std::string denied;
-            if (!pdf.allowPrintHighRes())
-                denied += "印刷";
-            if (!pdf.allowExtractAll())
-                denied += std::string(denied.empty() ? "" : "・") + "内容のコピー";
-            if (!pdf.allowModifyAll())
-                denied += std::string(denied.empty() ? "" : "・") + "変更";
-            out.push_back(make("pdf", job.entity, file.relative, {},
-                               "PDF「" + file.relative + "」は暗号化されています" +
-                                   (denied.empty() ? std::string("。") : " (" + denied + "が禁止)。"),
-                               TCheckLevel::Warning));
-        }
-    } catch (const QPDFExc& e) {
-        const bool password = e.getErrorCode() == qpdf_e_password;
+    const TPdfInspection pdf = InspectPdf(pathOf(file));
+    if (!pdf.Opens) {
         out.push_back(make("pdf", job.entity, file.relative, {},
                            "PDF「" + file.relative + "」" +
-                               (password ? "はパスワードがないと開けません。" : "を開けません。")));
-    } catch (const std::exception&) {
-        out.push_back(make("pdf", job.entity, file.relative, {}, "PDF「" + file.relative + "」を開けません。"));
+                               (pdf.NeedsPassword ? "はパスワードがないと開けません。" : "を開けません。")));
+        return;
+    }
+    if (pdf.Encrypted) {
+        std::string denied;
+        if (!pdf.PrintAllowed)
+            denied += "印刷";
+        if (!pdf.CopyAllowed)
+            denied += std::string(denied.empty() ? "" : "・") + "内容のコピー";
+        if (!pdf.ModifyAllowed)
+            denied += std::string(denied.empty() ? "" : "・") + "変更";
+        out.push_back(make("pdf", job.entity, file.relative, {},
+                           "PDF「" + file.relative + "」は暗号化されています" +
+                               (denied.empty() ? std::string("。") : " (" + denied + "が禁止)。"),
+                           TCheckLevel::Warning));
     }
 }
 

@@ -787,6 +787,9 @@ void FeatureReader::fillArea(std::string_view name, const std::vector<Value>& a)
     }
     s.rings = curve->second;
     for (double h : holes) {
+        // A hole names a curve by its record number; anything else (a huge or broken number) names none.
+        if (!(h >= 0 && h <= 1e9))
+            continue;
         auto hole = m_curves.find(static_cast<long>(h));
         if (hole != m_curves.end())
             s.rings.insert(s.rings.end(), hole->second.begin(), hole->second.end());

@@ -270,6 +270,11 @@ TEST(SxfDrawing, BrokenAndHostileInputs) {
         {"nesting deeper than any record",
          sfc({"line_feature(" + std::string(200, '(') + std::string(200, ')') + ")"}), true, 0},
         {"id without record", "ISO-10303-21;\nDATA;\n/*SXF\n# = #12 =\nSXF*/\n/*SXF\n#", true, 0},
+        {"holes numbered beyond any record",
+         sfc({kLayers, "polyline_feature('1','1','1','1','5','(0,10,10,0,0)','(0,0,10,10,0)')",
+              "composite_curve_org_feature('1','1','1','0')",
+              "fill_area_style_colour_feature('1','3','30','1','(5e44,-1,-5e44)')"}),
+         true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
