@@ -275,18 +275,28 @@ bool TfrmSetupOutputInfo::writeCsv() {
 }
 
 bool TfrmSetupOutputInfo::print() {
-    const TPrintLayout layout = HistoryReportLayout(m_allEntries, headerPairs());
+    const auto choosePdf = [this](QWidget* preview) {
+        return chooseSaveFile(preview, *m_exRg, kPdfFolder, QStringLiteral("PDFに保存"),
+                              QStringLiteral("PDFファイル (*.pdf)"), QStringLiteral("pdf"),
+                              fileNameOf(m_values[1]->text(), QStringLiteral(".pdf")));
+    };
+    return ShowReportPreview(this, HistoryReportLayout(m_allEntries, headerPairs()),
+                             QApplication::applicationDisplayName(), choosePdf);
+}
+
+bool ShowReportPreview(QWidget* parent, const TPrintLayout& layout, const QString& docName,
+                       const std::function<QString(QWidget* preview)>& choosePdf) {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QApplication::applicationDisplayName());
+    printer.setDocName(docName);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Landscape);
 
-    QPrintPreviewDialog preview(&printer, this);
+    QPrintPreviewDialog preview(&printer, parent);
     preview.setObjectName(QStringLiteral("dlgPrintPreview"));
     preview.setWindowTitle(QStringLiteral("印刷プレビュー"));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [&layout](QPrinter* p) { PaintHistoryReport(*p, layout); });
-    bool printed = false;
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&layout](QPrinter* p) { PaintHistoryReport(*p, layout); });
+    bool saved = false;
     // A PDF file beside the system's printers: the record can be handed in without a printer.
     auto* pdf = new QAction(QStringLiteral("PDFに保存..."), &preview);
     pdf->setObjectName(QStringLiteral("actPrintPdf"));
@@ -295,22 +305,20 @@ bool TfrmSetupOutputInfo::print() {
         bar->addAction(pdf);
     else
         preview.addAction(pdf);
-    connect(pdf, &QAction::triggered, &preview, [&] {
-        const QString file =
-            chooseSaveFile(&preview, *m_exRg, kPdfFolder, QStringLiteral("PDFに保存"), QStringLiteral("PDFファイル (*.pdf)"),
-                           QStringLiteral("pdf"), fileNameOf(m_values[1]->text(), QStringLiteral(".pdf")));
+    QObject::connect(pdf, &QAction::triggered, &preview, [&] {
+        const QString file = choosePdf(&preview);
         if (file.isEmpty())
             return;
         QPrinter writer(QPrinter::HighResolution);
         writer.setOutputFormat(QPrinter::PdfFormat);
         writer.setOutputFileName(file);
-        writer.setDocName(QApplication::applicationDisplayName());
+        writer.setDocName(docName);
         PaintHistoryReport(writer, layout);
-        printed = true;
+        saved = true;
         preview.accept();
     });
     const int result = execModal(&preview);
-    return printed || result == QDialog::Accepted;
+    return saved || result == QDialog::Accepted;
 }
 
 // ---- the report ----------------------------------------------------------------------------------

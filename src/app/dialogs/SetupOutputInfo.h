@@ -8,6 +8,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -76,6 +77,12 @@ int ShowOutputInfo(QWidget* parent, bool allEntries, TOutputKind kind);
 // Paints the report onto a printer or PDF writer already set up (A4 landscape is set here), one page of
 // the device per page of the layout, exactly where the layout places each text and line.
 void PaintHistoryReport(QPrinter& printer, const TPrintLayout& layout);
+
+// Shows a report in the print preview (A4 landscape), which prints it or, by its "PDFに保存..." action,
+// writes it as a PDF to the file that choosePdf asks for (an empty name saves nothing). True when the
+// report was printed or saved.
+bool ShowReportPreview(QWidget* parent, const TPrintLayout& layout, const QString& docName,
+                       const std::function<QString(QWidget* preview)>& choosePdf);
 
 // The entries, standards and header pairs of an output, as one report layout.
 TPrintLayout HistoryReportLayout(bool allEntries, const TNameValueList& headerPairs);

@@ -24,13 +24,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStyle>
-#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -453,40 +450,19 @@ void TfrmCheckDeliverable::ExportCsv() {
 }
 
 void TfrmCheckDeliverable::PrintFindings() {
-    const TPrintLayout layout = CheckReportLayout(standardsList(), m_model->visibleFindings());
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QStringLiteral("成果品チェック結果"));
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintPreviewDialog preview(&printer, this);
-    preview.setObjectName(QStringLiteral("dlgPrintPreview"));
-    preview.setWindowTitle(QStringLiteral("印刷プレビュー"));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [&layout](QPrinter* p) { PaintHistoryReport(*p, layout); });
-    // A PDF file beside the system's printers, as the history report offers.
-    auto* pdf = new QAction(QStringLiteral("PDFに保存..."), &preview);
-    pdf->setObjectName(QStringLiteral("actPrintPdf"));
-    if (QToolBar* toolBar = preview.findChild<QToolBar*>())
-        toolBar->addAction(pdf);
-    else
-        preview.addAction(pdf);
-    connect(pdf, &QAction::triggered, &preview, [&] {
-        QFileDialog dialog(&preview, QStringLiteral("PDFに保存"), QStringLiteral("成果品チェック結果.pdf"),
+    const auto choosePdf = [](QWidget* preview) {
+        QFileDialog dialog(preview, QStringLiteral("PDFに保存"), QStringLiteral("成果品チェック結果.pdf"),
                            QStringLiteral("PDFファイル (*.pdf)"));
         dialog.setObjectName(QStringLiteral("dlgSave"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("pdf"));
         dialog.setOption(QFileDialog::DontUseNativeDialog, true);
         if (execModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return;
-        QPrinter writer(QPrinter::HighResolution);
-        writer.setOutputFormat(QPrinter::PdfFormat);
-        writer.setOutputFileName(dialog.selectedFiles().first());
-        writer.setDocName(QStringLiteral("成果品チェック結果"));
-        PaintHistoryReport(writer, layout);
-        preview.accept();
-    });
-    execModal(&preview);
+            return QString();
+        return dialog.selectedFiles().first();
+    };
+    ShowReportPreview(this, CheckReportLayout(standardsList(), m_model->visibleFindings()),
+                      QStringLiteral("成果品チェック結果"), choosePdf);
 }
 
 void TfrmCheckDeliverable::keyPressEvent(QKeyEvent* event) {
