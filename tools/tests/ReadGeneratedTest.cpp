@@ -269,8 +269,9 @@ TEST_F(Samples, ConstructionGivesEveryRecordWithItsFilesTheMeetingChainAndTheBin
     std::vector<std::string> photographs;
     for (const auto& child : ledgers->Children)
         if (const TEdlFile* file = asFile(child.get()))
-            photographs.push_back(file->JPNName + " " +
-                                  fs::path(file->DeliveredFile->Path).lexically_relative(sample).generic_string());
+            photographs.push_back(
+                file->JPNName + " " +
+                fs::path(file->DeliveredFile->Path).lexically_relative(sample).generic_string());
     EXPECT_EQ(photographs, (std::vector<std::string>{"着手前写真（PRE-PIC.JPG） REGISTER/PRE-PIC.JPG",
                                                      "完成写真（POST-PIC.JPG） REGISTER/POST-PIC.JPG"}));
     EXPECT_EQ(ledgers->Property.ViewType, vtFiles);

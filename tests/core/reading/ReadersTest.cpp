@@ -257,17 +257,19 @@ TEST_F(ReaderTest, LedgerPhotographsBecomeFilesOfTheFolderWhichListsThem) {
                             {kOriginal}};
     const std::string pictures = "<着手前写真ファイル名>PRE-PIC.JPG</着手前写真ファイル名>"
                                  "<完成写真ファイル名>POST-PIC.JPG</完成写真ファイル名>";
-    const std::string ledger = "<サブフォルダ情報><サブフォルダ名>ORG001</サブフォルダ名>"
-                               "<サブフォルダ日本語名>道路台帳</サブフォルダ日本語名><台帳情報><資料名>道路台帳</資料名>"
-                               "<オリジナルファイル情報><シリアル番号>1</シリアル番号>"
-                               "<オリジナルファイル名>REG0001.PDF</オリジナルファイル名></オリジナルファイル情報>"
-                               "</台帳情報></サブフォルダ情報>";
+    const std::string ledger =
+        "<サブフォルダ情報><サブフォルダ名>ORG001</サブフォルダ名>"
+        "<サブフォルダ日本語名>道路台帳</サブフォルダ日本語名><台帳情報><資料名>道路台帳</資料名>"
+        "<オリジナルファイル情報><シリアル番号>1</シリアル番号>"
+        "<オリジナルファイル名>REG0001.PDF</オリジナルファイル名></オリジナルファイル情報>"
+        "</台帳情報></サブフォルダ情報>";
     const struct {
         const char* name;
         std::string file;
     } cases[] = {
         {"below the root", "<registerdata>" + pictures + ledger + "</registerdata>"},
-        {"in a group after the records", "<registerdata>" + ledger + "<基礎情報>" + pictures + "</基礎情報></registerdata>"},
+        {"in a group after the records",
+         "<registerdata>" + ledger + "<基礎情報>" + pictures + "</基礎情報></registerdata>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
