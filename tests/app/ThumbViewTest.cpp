@@ -519,16 +519,23 @@ TEST_F(ThumbViewTest, PicturesAreAskedForInBoundedChunksNearestFirstUntilAllArri
     processEvents();
     const auto [first, last] = v->ListView()->visibleRows();
     ASSERT_GT(first, 0);
-    // One turn asks for a bounded number, those in view among them; those asked for at the top before
-    // the scroll wait again, and the far end is not asked for yet.
-    EXPECT_EQ(loader.pendingCount(), static_cast<std::size_t>(TThumbCardModel::kAskedAtOnce));
+    // The rows in view are asked for first and alone; those asked for at the top before the scroll wait
+    // again, and the rows around the view wait until the pictures in view have come.
+    EXPECT_EQ(loader.pendingCount(), static_cast<std::size_t>(last - first + 1));
     for (int i = first; i <= last; ++i)
         EXPECT_EQ(v->model()->card(i).kind, TThumbCard::Requested) << i;
     EXPECT_EQ(v->model()->card(0).kind, TThumbCard::Pending);
+    EXPECT_EQ(v->model()->card(last + 1).kind, TThumbCard::Pending);
     EXPECT_EQ(v->model()->card(total - 1).kind, TThumbCard::Pending);
-    // The next ones are asked for as pictures arrive, until every card has its outcome.
+    // Then the next ones, never more than a bounded number at a time, until every card has its outcome.
+    std::size_t most = 0;
+    QObject::connect(&loader, &TPictureService::picturesArrived, v, [&] {
+        most = std::max(most, loader.pendingCount() + loader.inFlightCount());
+    });
     loader.setPaused(false);
     waitForPictures();
+    EXPECT_GT(most, 0u);
+    EXPECT_LE(most, static_cast<std::size_t>(TThumbCardModel::kAskedAtOnce));
     EXPECT_EQ(loader.pendingCount() + loader.inFlightCount(), 0u);
     // Hidden, the view wants nothing, also after its last results came.
     v->hide();

@@ -319,10 +319,20 @@ void TThumbCardModel::askNext() {
     });
     const int wished = wishedCount();
     const int visible = m_wishFirst < 0 ? 0 : m_wishLast - m_wishFirst + 1;
+    // The rows around the view wait until every picture in view has come: decoded meanwhile, they would
+    // take from the pictures in view whatever share of the cores the machine leaves this program.
+    int inViewWaiting = static_cast<int>(std::count_if(m_asked.begin(), m_asked.end(), [this](int row) {
+        return row >= m_wishFirst && row <= m_wishLast;
+    }));
+    bool heldBack = false;
     int looked = 0, passed = 0;
     while (static_cast<int>(m_asked.size()) < kAskedAtOnce && m_wishNext < wished &&
            looked < kLookedAtPerTurn && passed < kPassedOverPerTurn) {
         const bool inView = m_wishNext < visible;
+        if (!inView && inViewWaiting > 0) {
+            heldBack = true; // asked for again as the pictures in view arrive
+            break;
+        }
         const int row = wishedRow(m_wishNext++);
         const auto r = static_cast<std::size_t>(row);
         if (m_made[r] && !inView && m_cards[r].kind != TThumbCard::Pending &&
@@ -338,6 +348,7 @@ void TThumbCardModel::askNext() {
             continue;
         c.kind = TThumbCard::Requested;
         m_asked.push_back(row);
+        inViewWaiting += inView;
     }
     std::vector<TPictureRequest> requests;
     requests.reserve(m_asked.size());
@@ -348,7 +359,7 @@ void TThumbCardModel::askNext() {
     }
     m_service.want(this, std::move(requests));
     // Stopped by the number of rows looked at: the next turn goes on from there.
-    if (static_cast<int>(m_asked.size()) < kAskedAtOnce && m_wishNext < wished && !m_askPosted) {
+    if (!heldBack && static_cast<int>(m_asked.size()) < kAskedAtOnce && m_wishNext < wished && !m_askPosted) {
         m_askPosted = true;
         QMetaObject::invokeMethod(
             this,

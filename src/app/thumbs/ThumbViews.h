@@ -86,7 +86,8 @@ public:
     QImage picture(int row) const;
     // Wants the pictures of rows first..last, then of the rows after them up to `after` and before them
     // down to `before`, in that order; drops every earlier request of this model. The service is asked for
-    // at most kAskedAtOnce pictures at a time, the nearest first; the next ones as those arrive.
+    // at most kAskedAtOnce pictures at a time, the nearest first; the next ones as those arrive. The rows
+    // out of view are asked for once every picture in view has come.
     void requestPictures(int first, int last, int before, int after);
     static constexpr int kAskedAtOnce = 128;
     // Whether pictures wanted by the last requestPictures() are still to be asked for or to arrive.
