@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <ctime>
 #include <type_traits>
 
 namespace veritan::bench {
@@ -42,22 +43,41 @@ struct StallWatch {
     StallWatch() {
         clock.start();
         last = clock.nsecsElapsed();
+        lastCpu = threadCpuMs();
         tick.setTimerType(Qt::PreciseTimer);
         tick.setInterval(1);
         QObject::connect(&tick, &QTimer::timeout, [this] {
             const qint64 now = clock.nsecsElapsed();
+            const double cpu = threadCpuMs();
             const double gap = static_cast<double>(now - last) / 1e6;
-            worst = std::max(worst, gap);
+            if (gap > worst) {
+                worst = gap;
+                worstRan = cpu - lastCpu;
+            }
             over30 += gap > 30;
             last = now;
+            lastCpu = cpu;
         });
         tick.start();
     }
     // Starts the measure now (what ran before does not count).
-    void restart() { last = clock.nsecsElapsed(); }
+    void restart() {
+        last = clock.nsecsElapsed();
+        lastCpu = threadCpuMs();
+    }
+    // The CPU time of the calling thread (the GUI thread) so far.
+    static double threadCpuMs() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    }
     QElapsedTimer clock;
     qint64 last = 0;
+    double lastCpu = 0;
     double worst = 0;
+    // How long the GUI thread ran in the longest gap: far less than the gap, and it was kept waiting (by
+    // the machine's other work, or by painting threads it waited for), not busy with work of its own.
+    double worstRan = 0;
     int over30 = 0; // gaps longer than 30 ms
     QTimer tick;
 };

@@ -263,7 +263,7 @@ void BM_FirstScreenful(benchmark::State& state) {
 // measured stall. Ends with the resident memory once every thumbnail has been loaded.
 void BM_StallWhileLoadingAll(benchmark::State& state) {
     const std::vector<TCustomEntity*> entities = childrenOf(photoFolder());
-    double worst = 0, fill = 0, total = 0, rss = 0, cached = 0;
+    double worst = 0, ran = 0, fill = 0, total = 0, rss = 0, cached = 0;
     int over = 0;
     qsizetype arrived = 0;
     for (auto _ : state) {
@@ -285,6 +285,7 @@ void BM_StallWhileLoadingAll(benchmark::State& state) {
         runUntil([&] { return grid.arrived >= static_cast<qsizetype>(entities.size()) || !grid.busy(); });
         total = static_cast<double>(watch.clock.nsecsElapsed() - before) / 1e6;
         worst = watch.worst;
+        ran = watch.worstRan;
         over = watch.over30;
         arrived = grid.arrived;
         rss = residentMb();
@@ -297,8 +298,10 @@ void BM_StallWhileLoadingAll(benchmark::State& state) {
     state.counters["rss_mb"] = rss;
     state.counters["cache_mb"] = cached;
     state.counters["stalls_over_30ms"] = over;
-    record("longest stall while all load, fill included (" + std::to_string(over) + " over 30 ms)", worst,
-           "ms", "< 30 ms");
+    state.counters["longest_stall_gui_ran_ms"] = ran;
+    record("longest stall while all load, fill included (" + std::to_string(over) + " over 30 ms; GUI ran " +
+               std::to_string(static_cast<int>(ran + 0.5)) + " ms of it)",
+           worst, "ms", "< 30 ms");
     record("  of which the fill", fill, "ms", "");
     record("resident memory, all loaded", rss, "MB", "< 1536 MB");
 }
@@ -306,7 +309,7 @@ void BM_StallWhileLoadingAll(benchmark::State& state) {
 // Page Down pressed every 10 ms from the first card to the last, pictures loading as the grid goes.
 void BM_PageDownThroughTheGrid(benchmark::State& state) {
     const std::vector<TCustomEntity*> entities = childrenOf(photoFolder());
-    double worst = 0;
+    double worst = 0, ran = 0;
     int over = 0;
     int presses = 0;
     for (auto _ : state) {
@@ -330,14 +333,17 @@ void BM_PageDownThroughTheGrid(benchmark::State& state) {
         press.start();
         runUntil([&] { return done; });
         worst = watch.worst;
+        ran = watch.worstRan;
         over = watch.over30;
         press.stop();
     }
     state.counters["longest_stall_ms"] = worst;
     state.counters["stalls_over_30ms"] = over;
     state.counters["presses"] = presses;
-    record("longest stall, Page Down top to bottom (" + std::to_string(over) + " over 30 ms)", worst, "ms",
-           "< 30 ms");
+    state.counters["longest_stall_gui_ran_ms"] = ran;
+    record("longest stall, Page Down top to bottom (" + std::to_string(over) + " over 30 ms; GUI ran " +
+               std::to_string(static_cast<int>(ran + 0.5)) + " ms of it)",
+           worst, "ms", "< 30 ms");
 }
 
 // 20,000 marks from a history CSV while the document list of the photographs is shown, until the list
