@@ -3,7 +3,6 @@
 #include "base/FileUtil.h"
 #include "base/ProgramFolders.h"
 #include "base/Xml.h"
-#include "model/Pump.h"
 #include "reading/ManagementFile.h"
 #include "reading/PhotoXml.h"
 #include "reading/SetUpRules.h"
@@ -330,7 +329,6 @@ bool TMediaMerger::CopyTree(const fs::path& folder) {
                     return false;
                 }
             }
-            ProcessPendingMessages();
             if (OnProgress)
                 OnProgress(entry.path().string());
             return false;

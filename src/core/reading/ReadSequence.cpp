@@ -69,6 +69,11 @@ void applyBinders(TInspectData& data, const TReadCallbacks& callbacks) {
     });
 }
 
+void stopWhenCancelled(const TReadCallbacks& callbacks) {
+    if (callbacks.Cancel && callbacks.Cancel->load())
+        throw EOperationCancelled();
+}
+
 } // namespace
 
 bool IsBinderCapable(std::uint8_t kind) {
@@ -128,6 +133,8 @@ void ReadConstruction(TInspectData& data, TXMLContainer& container, const TReadR
 
     if (IsBinderCapable(kind))
         applyBinders(data, callbacks);
+    // A stop asked for while the last steps ran still counts: the caller is told the read was stopped.
+    stopWhenCancelled(callbacks);
     data.History().Attach();
 }
 
@@ -136,6 +143,11 @@ void RefreshConstruction(TInspectData& data, const TReadCallbacks& callbacks) {
 }
 
 void RefreshConstruction(TInspectData& data, TXMLContainer& container, const TReadCallbacks& callbacks) {
+    RefreshMedium(data, container, callbacks);
+    ApplyBinderInformation(data, callbacks);
+}
+
+void RefreshMedium(TInspectData& data, TXMLContainer& container, const TReadCallbacks& callbacks) {
     TDataInfo& info = data.DataInfo();
     copyBinderToWorkFolder(info.DataPath);
     TDeliveredDataReader reader(data.InfoManager(), info, container);
@@ -148,6 +160,9 @@ void RefreshConstruction(TInspectData& data, TXMLContainer& container, const TRe
     guarded(callbacks, [&] {
         reader.ReadMedium(data.ConstructionFolder(), info.DataPath, kind, OwnerDataFolder(info.OwnerType).string());
     });
+}
+
+void ApplyBinderInformation(TInspectData& data, const TReadCallbacks& callbacks) {
     applyBinders(data, callbacks);
     data.History().Attach();
 }

@@ -64,6 +64,12 @@ void ReadConstruction(TInspectData& data, const TReadRequest& request, const TRe
 void RefreshConstruction(TInspectData& data, TXMLContainer& container, const TReadCallbacks& callbacks);
 void RefreshConstruction(TInspectData& data, const TReadCallbacks& callbacks);
 
+// The two halves of RefreshConstruction. The medium read only adds to the tree and records the files
+// found; applying the binder information frees the binders of the last application, so a front end
+// that reads the medium on another thread applies it on the thread of the tree's holders afterwards.
+void RefreshMedium(TInspectData& data, TXMLContainer& container, const TReadCallbacks& callbacks);
+void ApplyBinderInformation(TInspectData& data, const TReadCallbacks& callbacks);
+
 // The first file of the folder whose name matches "INDEX*.XML" without regard to case, in name order.
 std::filesystem::path FirstIndexFile(const std::filesystem::path& dataRoot);
 
