@@ -589,6 +589,17 @@ TEST_F(ListViewsTest, PreviewFollowsTheSelectedFileWithoutTakingTheFocus) {
     auto* documents = view<TfrmDocumentView>(vtDocument);
     EXPECT_FALSE(toggle->isChecked());
     EXPECT_FALSE(TPreviewHost::Of(documents)->Pane()->isVisible());
+    // At the window's first size, the pane beside the documents and their information takes no more
+    // than the lists leave: neither is cut off at the view's edge.
+    main->resize(1000, 700);
+    toggle->trigger();
+    QWidget* lists = documents->pnlBase();
+    preview::TPreviewPane* documentPane = TPreviewHost::Of(documents)->Pane();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return documentPane->isVisible() && documentPane->settled(); }, 5000));
+    QApplication::sendPostedEvents();
+    EXPECT_GE(lists->width(), lists->minimumSizeHint().width());
+    EXPECT_LE(documentPane->geometry().right(), documents->width() - 1);
+    toggle->trigger();
     select(QStringLiteral("DRAWINGF"));
     EXPECT_TRUE(toggle->isChecked());
 

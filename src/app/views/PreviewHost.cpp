@@ -86,15 +86,23 @@ TPreviewHost* TPreviewHost::Of(const TfrmViewBase* view) {
                 : nullptr;
 }
 
+int TPreviewHost::room() const {
+    // The lists and the information beside them never get less than their layout's minimum: a pane wider
+    // than what is left would push the view past its own edge, where both are cut off.
+    const QWidget* base = m_view->pnlBase();
+    const int lists = std::max({kListMinimum, base->minimumSizeHint().width(), base->minimumWidth()});
+    return m_view->width() - m_handle->width() - lists;
+}
+
 void TPreviewHost::SetWidth(int width) {
-    const int room = m_view->width() - m_handle->width() - kListMinimum;
-    m_width = std::clamp(width, kMinimumWidth, std::max(kMinimumWidth, room));
+    m_width = std::clamp(width, kMinimumWidth, std::max(kMinimumWidth, room()));
     fitWidth();
 }
 
 void TPreviewHost::fitWidth() {
-    const int room = m_view->width() - m_handle->width() - kListMinimum;
-    m_pane->setFixedWidth(std::clamp(m_width, kMinimumWidth, std::max(kMinimumWidth, room)));
+    // Narrower than its usual minimum when the view has not the room: the window widened gives it back.
+    const int free = room();
+    m_pane->setFixedWidth(free >= kMinimumWidth ? std::min(m_width, free) : std::max(free, 0));
 }
 
 bool TPreviewHost::eventFilter(QObject* watched, QEvent* event) {

@@ -43,6 +43,8 @@ private:
     TPreviewHost(TfrmViewBase* view, std::function<void()> open);
     // The pane at the wanted width, or narrower when the view has not the room for it.
     void fitWidth();
+    // The width the lists leave for the pane.
+    int room() const;
 
     TfrmViewBase* m_view;
     QWidget* m_handle = nullptr;

@@ -22,6 +22,10 @@ private:
     unsigned char m_byte;
 };
 
+// Offset of the first byte that is not part of well-formed UTF-8 (no overlong forms, surrogates or
+// code points above U+10FFFF), or npos.
+size_t firstInvalidUtf8(std::string_view s);
+
 // CP932 bytes to UTF-8. Throws TextDecodeError at the first byte that has no CP932 meaning
 // (a lead byte without a valid trail byte, an unassigned double-byte code, 0x80, 0xA0, 0xFD-0xFF).
 // 0x5C is the backslash, 0x8160 the full-width tilde U+FF5E, 0xF040-0xF9FC the user-defined area

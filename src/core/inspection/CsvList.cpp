@@ -3,6 +3,8 @@
 #include "base/FileUtil.h"
 #include "base/Text.h"
 
+#include <algorithm>
+
 namespace veritan {
 
 namespace {
@@ -248,6 +250,12 @@ std::string TCsvList::ReadFileText(const std::filesystem::path& path) {
     std::string bytes = readFile(path);
     if (std::string_view(bytes).starts_with(Utf8Bom))
         return bytes.substr(Utf8Bom.size());
+    // Spreadsheets and editors save UTF-8 without a BOM too. Shift_JIS text with any Japanese in it is
+    // never well-formed UTF-8 (its lead bytes 0x81-0x9F cannot start a UTF-8 character), so text that is
+    // well-formed UTF-8 and not plain ASCII is taken as UTF-8.
+    if (firstInvalidUtf8(bytes) == std::string::npos &&
+        std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return bytes;
     return DecodeLeniently(bytes);
 }
 

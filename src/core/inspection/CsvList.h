@@ -75,12 +75,13 @@ public:
     // that happened.
     static std::string DecodeLeniently(std::string_view cp932, bool* replaced = nullptr);
 
-    // The file's text as UTF-8: Shift_JIS (decoded as DecodeLeniently does), or UTF-8 when it starts with
-    // a BOM. Throws EFileNotFound when it is missing and VeritanError when it cannot be read.
+    // The file's text as UTF-8: UTF-8 when it starts with a BOM or is well-formed UTF-8 with non-ASCII
+    // characters in it, otherwise Shift_JIS (decoded as DecodeLeniently does). Throws EFileNotFound when
+    // it is missing and VeritanError when it cannot be read.
     static std::string ReadFileText(const std::filesystem::path& path);
-    // Replaces the rows by the file's (fields as the file holds them). The file is Shift_JIS (decoded as DecodeLeniently does), or UTF-8
-    // when it starts with a BOM. Throws EFileNotFound when it is missing and VeritanError when it cannot
-    // be read.
+    // Replaces the rows by the file's (fields as the file holds them). The file is read as
+    // ReadFileText reads it. Throws EFileNotFound when it is missing and VeritanError when it cannot be
+    // read.
     void LoadFromFile(const std::filesystem::path& path, const TCsvShape& shape = {});
 
     // Writes the rows (ToCp932) to a temporary file beside path and renames it over path, so a failure

@@ -241,17 +241,23 @@ void FillElements(TCategory& k, pugi::xml_node n) {
                 if (auto* field = dynamic_cast<TEdlField*>(findDeep(k, name)))
                     field->Value = c.child_value();
             } else if (hasChildElements(c)) {
-                if (const int index = k.Elements.IndexOf(name); index >= 0) {
-                    auto* category =
-                        dynamic_cast<TCategory*>(&k.Elements.Items(static_cast<std::size_t>(index)));
-                    if (!category)
-                        throw EStructureErrorException("Categoryではありません。");
-                    FillElements(*category, c);
-                }
+                // A group where the structure has a value has no place here: it is shown with the
+                // elements the structure does not know, and the rest of the record is filled.
+                if (const int index = k.Elements.IndexOf(name); index >= 0)
+                    if (auto* category =
+                            dynamic_cast<TCategory*>(&k.Elements.Items(static_cast<std::size_t>(index))))
+                        FillElements(*category, c);
             }
         } else if (const int index = k.Elements.IndexOf(name); index >= 0) {
-            // A repeated record or value: a fresh copy of the first of the run, placed after the run.
+            // A repeated record or value: a fresh copy of the first of the run, placed after the run. A
+            // repeat nested otherwise than the first (a group after a value, a value after a group) gets
+            // no copy: it is shown with the unknown elements.
             const TCustomElement& first = k.Elements.Items(static_cast<std::size_t>(index));
+            const bool group = dynamic_cast<const TCategory*>(&first) != nullptr;
+            if (group ? !hasChildElements(c) : hasChildElements(c)) {
+                previous = name;
+                continue;
+            }
             std::size_t run = 0;
             for (const auto& element : k.Elements)
                 if (element->Name == name)

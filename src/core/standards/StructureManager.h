@@ -85,8 +85,9 @@ private:
 };
 
 // Fills category k from the record element n (values found depth first, groups only directly;
-// repeated elements become clones placed after their run). Throws EStructureErrorException
-// "Categoryではありません。" when a group of the record meets a field of the structure.
+// repeated elements become clones placed after their run). An element nested otherwise than the
+// structure has it (a group where it has a value, a value where it has a group) is skipped, and the
+// fill goes on: FillCategory shows such elements under UnknownElementsHeading.
 void FillElements(TCategory& k, pugi::xml_node n);
 
 // Within each run of equal names keeps only the last element, recursively.

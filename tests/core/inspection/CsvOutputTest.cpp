@@ -154,6 +154,13 @@ TEST(CsvListTest, FileIsShiftJisWithCrLfAndNoBom) {
                                         "検査状態,ファイル名\r\n");
     back.LoadFromFile(temp / "U.CSV");
     EXPECT_EQ(back.Rows, (Rows{{"検査状態", "ファイル名"}}));
+    // ... and without one, as spreadsheets save it; Shift_JIS that happens to be ASCII stays as it is.
+    writeFileAtomically(temp / "U8.CSV", "検査状態,ファイル名\r\n");
+    back.LoadFromFile(temp / "U8.CSV");
+    EXPECT_EQ(back.Rows, (Rows{{"検査状態", "ファイル名"}}));
+    writeFileAtomically(temp / "A.CSV", "P0000001.JPG,x\r\n");
+    back.LoadFromFile(temp / "A.CSV");
+    EXPECT_EQ(back.Rows, (Rows{{"P0000001.JPG", "x"}}));
 
     writeFileAtomically(temp / "BAD.CSV", "\x81\x20,x\r\ny\r\n"); // a lead byte without a trail byte
     back.LoadFromFile(temp / "BAD.CSV");

@@ -349,7 +349,6 @@ TEST(InputCsvTest, MissingUnreadableAndForeignFiles) {
     } notHistory[] = {
         {"an empty file", ""},
         {"random bytes", std::string("\x81\x20,\x00\xFF\xFE\x9F\r\n\x01\x02", 12)},
-        {"the history in UTF-8 without a byte-order mark", history},
         {"the history in UTF-16", utf16},
         {"history rows without the column captions", utf8ToCp932("検査済,D0BZ001Z.P21,D0BZ001Z.P21,DRAWINGF,\r\n")},
     };
@@ -361,10 +360,14 @@ TEST(InputCsvTest, MissingUnreadableAndForeignFiles) {
         EXPECT_EQ(s.input.Message(), std::string(CsvNotHistoryMessage));
         EXPECT_EQ(s.d.drawing->InspectState(), isNotInspected);
     }
-    // The same history in Shift_JIS is taken.
-    ASSERT_TRUE(writeFileAtomically(temp / "GOOD.CSV", utf8ToCp932(history)));
-    EXPECT_TRUE(s.input.Import(temp / "GOOD.CSV", s.d.root)) << s.input.Message();
-    s.d.drawing->SetInspectState(isNotInspected);
+    // The same history in Shift_JIS is taken, and so is it in UTF-8 without a byte-order mark (as an
+    // editor or a spreadsheet saves it).
+    for (const std::string& bytes : {utf8ToCp932(history), history}) {
+        ASSERT_TRUE(writeFileAtomically(temp / "GOOD.CSV", bytes));
+        EXPECT_TRUE(s.input.Import(temp / "GOOD.CSV", s.d.root)) << s.input.Message();
+        EXPECT_EQ(s.d.drawing->InspectState(), isInspected);
+        s.d.drawing->SetInspectState(isNotInspected);
+    }
     s.settings.HistoryModified = false;
     EXPECT_FALSE(s.settings.HistoryModified);
 }

@@ -251,13 +251,23 @@ INSTANTIATE_TEST_SUITE_P(
                  "写真ファイル情報[ｼﾘｱﾙ番号=2,写真ﾌｧｲﾙ名=,撮影箇所[ｷｰﾜｰﾄﾞ=]],ABC=,ABC=,工種=,"
                  "定義外の要素[写真ファイル情報/版=2]]"},
         FillCase{
-            "AGroupOfTheRecordMeetingAFieldStopsTheFillKeepingWhatWasFilled",
-            "<写真情報><工種>土工</工種><ABC><x>1</x></ABC><写真ファイル情報><シリアル番号>9</シリアル番号>"
+            "AGroupOfTheRecordMeetingAFieldIsShownAsUnknownAndTheFillGoesOn",
+            // ABC is a value in the structure and a group here: the group and its values are shown with
+            // their paths, and what follows it is filled all the same.
+            "<写真情報><工種>土工</工種><ABC><x>1</x><y>2</y></ABC><写真ファイル情報><シリアル番号>9</シリアル番号>"
             "</写真ファイル情報></写真情報>",
-            // Names are converted after filling, so a stopped fill keeps full-width names; the group
-            // that has no place is still shown.
-            "写真情報[写真ファイル情報[シリアル番号=,写真ファイル名=,撮影箇所[キーワード=]],ＡＢＣ=,ABC=,"
-            "工種=土工,定義外の要素[ABC/x=1]]"}),
+            "写真情報[写真ファイル情報[ｼﾘｱﾙ番号=9,写真ﾌｧｲﾙ名=,撮影箇所[ｷｰﾜｰﾄﾞ=]],ABC=,ABC=,工種=土工,"
+            "定義外の要素[ABC/x=1,ABC/y=2]]"},
+        FillCase{
+            "NestingThatDiffersInARepeatedRunLeavesNoEmptyCopies",
+            // The second 写真ファイル情報 is a value where the structure has a group, the second 工種 a group
+            // where it has a value: both are shown as unknown, and neither adds an empty copy.
+            "<写真情報><写真ファイル情報><シリアル番号>1</シリアル番号></写真ファイル情報>"
+            "<写真ファイル情報>P9.JPG</写真ファイル情報><写真ファイル情報><シリアル番号>3</シリアル番号>"
+            "</写真ファイル情報><工種>土工</工種><工種><種別>掘削</種別></工種></写真情報>",
+            "写真情報[写真ファイル情報[ｼﾘｱﾙ番号=1,写真ﾌｧｲﾙ名=,撮影箇所[ｷｰﾜｰﾄﾞ=]],"
+            "写真ファイル情報[ｼﾘｱﾙ番号=3,写真ﾌｧｲﾙ名=,撮影箇所[ｷｰﾜｰﾄﾞ=]],ABC=,ABC=,工種=土工,"
+            "定義外の要素[写真ファイル情報=P9.JPG,工種/種別=掘削]]"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(StructureManagerTest, FillingAnUnloadedStructureLeavesTheTargetAsItWas) {
