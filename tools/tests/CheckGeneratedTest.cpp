@@ -221,6 +221,10 @@ const Fault kFaults[] = {
      TCheckLevel::Error, "M0002_01.PDF", nullptr},
     {"leftover file", [](const fs::path& r) { writeBytes(r / "Thumbs.db", "x"); }, "file-unreferenced",
      TCheckLevel::Warning, "-", "Thumbs.db"},
+    // The ledger's photograph of the site before the works, named by REGISTER.XML for the folder itself
+    // (present, it is referenced: the pristine deliverable has no finding).
+    {"ledger photograph missing", [](const fs::path& r) { fs::remove(r / "REGISTER/PRE-PIC.JPG"); },
+     "file-missing", TCheckLevel::Error, "PRE-PIC.JPG", nullptr},
     {"photo name",
      [](const fs::path& r) {
          editXml(r / "PHOTO/PHOTO.XML", "", "P0000003.JPG", "P000003.JPG");

@@ -5,6 +5,7 @@
 #include "standards/DataFiles.h"
 
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -202,6 +203,26 @@ const TEdlInfo& TStructureManager::FindStructure(const std::string& name, TStruc
 
 void TStructureManager::FillCategory(pugi::xml_node node, const std::string& name, TCategory& target,
                                      TStructureVariant variant) const noexcept {
+    if (node.type() == pugi::node_element && !hasChildElements(node)) {
+        // The node of a file that one element names by itself (the photographs a ledger file names for
+        // its folder): that element, under the name of the element that holds it.
+        try {
+            target.Elements.Clear();
+            target.Name = node.parent().type() == pugi::node_element ? node.parent().name() : name;
+            TEdlField& field = target.NewField();
+            field.Name = toHalfWidth(node.name());
+            field.Value = isTextOnly(node) ? node.child_value() : "";
+            for (TStructureVariant v : {variant, TStructureVariant::Base})
+                if (const TElementAttrs* group = m_attrs.FindGroup(name + variantSuffix(v)))
+                    if (const TElementAttr* row = group->FindByName(node.name())) {
+                        field.Attr = *row;
+                        break;
+                    }
+        } catch (...) {
+            // Out of memory: what was reached is shown.
+        }
+        return;
+    }
     std::vector<std::pair<std::string, std::string>> unknown;
     try {
         const TEdlInfo& structure = FindStructure(name, variant);
@@ -232,11 +253,14 @@ void FillElements(TCategory& k, pugi::xml_node n) {
     if (!n || isTextOnly(n) || !n.first_child())
         return;
     std::string previous;
+    // Names met before in this record: a repeat that does not follow its first directly (a value between
+    // two photographs' groups) is a copy too, not the first overwritten.
+    std::unordered_set<std::string> seen;
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
         const std::string name = c.name();
         if (isBlank(name))
             continue;
-        if (name != previous) {
+        if (seen.insert(name).second) {
             if (isTextOnly(c)) {
                 if (auto* field = dynamic_cast<TEdlField*>(findDeep(k, name)))
                     field->Value = c.child_value();
