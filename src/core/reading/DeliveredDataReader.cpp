@@ -89,7 +89,8 @@ void TDeliveredDataReader::ReadMedium(TConstructionFolder& construction, std::st
                                       std::uint8_t kind, std::string ownerFolder) {
     dataRoot = withTrailingSeparator(std::move(dataRoot));
     ownerFolder = withTrailingSeparator(std::move(ownerFolder));
-    const PathResolver root(dataRoot);
+    auto listing = std::make_shared<PathResolver>(dataRoot);
+    const PathResolver& root = *listing;
 
     std::unique_ptr<TSTDManager> manager;
     if (kind != 0) {
@@ -110,6 +111,7 @@ void TDeliveredDataReader::ReadMedium(TConstructionFolder& construction, std::st
     manager.reset();
 
     stampFiles(construction, root);
+    m_dataInfo.Media.push_back({dataRoot, MediaNumberOf(construction.Node), std::move(listing)});
 
     if (TEdlFolder* photo = construction.FindFolder("PHOTO");
         photo && OnPhotoXMLFound && root.fileExists(photo->GetPath() + "PHOTO.XML"))
