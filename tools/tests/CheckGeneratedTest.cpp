@@ -238,6 +238,10 @@ const Fault kFaults[] = {
     // Its name breaks the photographs' naming rule too; the file is reported once, for being there.
     {"leftover file among the photographs", [](const fs::path& r) { writeBytes(r / "PHOTO/PIC/Thumbs.db", "x"); },
      "file-unreferenced", TCheckLevel::Warning, "-", "PHOTO/PIC/Thumbs.db"},
+    // The ledger's photograph of the site before the works, named by REGISTER.XML for the folder itself
+    // (present, it is referenced: the pristine deliverable has no finding).
+    {"ledger photograph missing", [](const fs::path& r) { fs::remove(r / "REGISTER/PRE-PIC.JPG"); },
+     "file-missing", TCheckLevel::Error, "PRE-PIC.JPG", nullptr},
     {"photo name",
      [](const fs::path& r) {
          editXml(r / "PHOTO/PHOTO.XML", "", "P0000003.JPG", "P000003.JPG");

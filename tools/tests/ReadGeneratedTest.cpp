@@ -264,6 +264,18 @@ TEST_F(Samples, ConstructionGivesEveryRecordWithItsFilesTheMeetingChainAndTheBin
     EXPECT_EQ(documentsBelow(*root.FindFolder("PHOTO")).size(), 30u);
     expectEveryFileWithItsPath(root, {sample});
 
+    // REGISTER.XML names the photographs before and after the works for the folder, which lists them.
+    const TEdlFolder* ledgers = root.FindFolder("REGISTER");
+    std::vector<std::string> photographs;
+    for (const auto& child : ledgers->Children)
+        if (const TEdlFile* file = asFile(child.get()))
+            photographs.push_back(
+                file->JPNName + " " +
+                fs::path(file->DeliveredFile->Path).lexically_relative(sample).generic_string());
+    EXPECT_EQ(photographs, (std::vector<std::string>{"着手前写真（PRE-PIC.JPG） REGISTER/PRE-PIC.JPG",
+                                                     "完成写真（POST-PIC.JPG） REGISTER/POST-PIC.JPG"}));
+    EXPECT_EQ(ledgers->Property.ViewType, vtFiles);
+
     // Records 1 to 4 of MEET form a chain; record 2 sees all four, upper first.
     const TEdlDocument* second = nullptr;
     for (const TEdlDocument* d : documentsBelow(*root.FindFolder("MEET")))

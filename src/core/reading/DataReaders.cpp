@@ -291,6 +291,34 @@ void TOthrsDataReader::ReadRecords(pugi::xml_node element, TEdlFolder& folder) {
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling())
         if (child.type() == pugi::node_element)
             TDocumentDataReader::ReadRecords(child, folder);
+    if (MakeFolderPhotographs(documentElement, folder)) {
+        // The folder lists its photographs; its sub-folders stay in the tree.
+        folder.Property.ViewType = vtFiles;
+        folder.Property.Columns = {kStateColumn, kFileNameColumn};
+    }
+}
+
+bool TOthrsDataReader::MakeFolderPhotographs(pugi::xml_node documentElement, TEdlFolder& folder) {
+    // The ledger file names the photographs of the site before and after the works, which lie in the
+    // folder itself. Where the file places the two elements is looked up, not assumed.
+    static constexpr std::pair<const char*, const char*> photographs[] = {
+        {"着手前写真ファイル名", "着手前写真"},
+        {"完成写真ファイル名", "完成写真"},
+    };
+    const std::unordered_set<std::string> present = childNames(folder, false);
+    bool made = false;
+    for (const auto& [element, jpnName] : photographs) {
+        const pugi::xml_node node = documentElement.find_node([&](pugi::xml_node n) {
+            return n.type() == pugi::node_element && std::strcmp(n.name(), element) == 0;
+        });
+        const std::string name = node ? NodeText(node) : std::string();
+        if (name.empty() || present.count(name))
+            continue;
+        // Listed by what it shows, with the file name beside it.
+        TFileMaker::Make(folder, name, false, true, node, std::string(jpnName) + "（" + name + "）");
+        made = true;
+    }
+    return made;
 }
 
 bool TOthrsDataReader::Read(const PathResolver& root, TEdlFolder& folder) {

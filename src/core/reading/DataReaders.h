@@ -111,7 +111,9 @@ protected:
     virtual pugi::xml_node FolderNameHolder(pugi::xml_node record) const { return record; }
 };
 
-// 5: sub-folders, documents in them, free folders for extra disc folders.
+// 5: sub-folders, documents in them, free folders for extra disc folders. The photographs that a
+// ledger file names for the whole folder (before and after the works) become files of the folder, which
+// then lists them (ViewType 3) instead of asking for a sub-folder.
 class TOthrsDataReader : public TDrawingDataReader {
 public:
     using TDrawingDataReader::TDrawingDataReader;
@@ -120,6 +122,10 @@ public:
 protected:
     void ReadRecords(pugi::xml_node element, TEdlFolder& folder) override;
     pugi::xml_node FolderNameHolder(pugi::xml_node record) const override { return record.parent(); }
+
+private:
+    // True when a photograph was made.
+    static bool MakeFolderPhotographs(pugi::xml_node documentElement, TEdlFolder& folder);
 };
 
 // 6: one folder per boring with its files, and the core photographs.

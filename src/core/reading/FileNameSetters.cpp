@@ -50,6 +50,9 @@ void TFileNameSetter::SetFileNames(const PathResolver& root, TEdlFolder& folder)
             TCustomEntity* entity = child.get();
             if (asDocument(entity)) {
                 forEachFile(*entity, [&](TEdlFile& file) { assignPath(root, file, path + file.Name); });
+            } else if (TEdlFile* file = asFile(entity)) {
+                // A file that the management file names for the folder itself.
+                assignPath(root, *file, path + file->Name);
             } else if (TCustomEntityNode* node = asNode(entity); node && !node->Children.empty()) {
                 nested.push_back(node);
             }

@@ -26,7 +26,8 @@ protected:
     static void assignPath(const PathResolver& root, TEdlFile& file, const std::string& treePath);
 };
 
-// 1: files of documents in the folder (and recursively in its sub-folders and binders).
+// 1: files of documents in the folder (and recursively in its sub-folders and binders), and files that
+// the management file names for a folder itself, in that folder.
 class TFileNameSetter : public TCustomFileNameSetter {
 public:
     void SetFileNames(const PathResolver& root, TEdlFolder& folder) const override;

@@ -202,6 +202,26 @@ const TEdlInfo& TStructureManager::FindStructure(const std::string& name, TStruc
 
 void TStructureManager::FillCategory(pugi::xml_node node, const std::string& name, TCategory& target,
                                      TStructureVariant variant) const noexcept {
+    if (node.type() == pugi::node_element && !hasChildElements(node)) {
+        // The node of a file that one element names by itself (the photographs a ledger file names for
+        // its folder): that element, under the name of the element that holds it.
+        try {
+            target.Elements.Clear();
+            target.Name = node.parent().type() == pugi::node_element ? node.parent().name() : name;
+            TEdlField& field = target.NewField();
+            field.Name = toHalfWidth(node.name());
+            field.Value = isTextOnly(node) ? node.child_value() : "";
+            for (TStructureVariant v : {variant, TStructureVariant::Base})
+                if (const TElementAttrs* group = m_attrs.FindGroup(name + variantSuffix(v)))
+                    if (const TElementAttr* row = group->FindByName(node.name())) {
+                        field.Attr = *row;
+                        break;
+                    }
+        } catch (...) {
+            // Out of memory: what was reached is shown.
+        }
+        return;
+    }
     std::vector<std::pair<std::string, std::string>> unknown;
     try {
         const TEdlInfo& structure = FindStructure(name, variant);

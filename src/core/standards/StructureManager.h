@@ -44,8 +44,9 @@ public:
     // record node and converts the field names to half-width. The record's elements the structure has
     // no place for follow as a last category named UnknownElementsHeading: one field per element that
     // holds no element, named by its '/'-joined path below the record node (as written in the file),
-    // with its text, in document order. Never throws: on any failure target keeps what it had reached,
-    // and still ends with the unknown elements.
+    // with its text, in document order. A node that holds no element (the element that names a file by
+    // itself) gives a category named after its parent element with that one field. Never throws: on any
+    // failure target keeps what it had reached, and still ends with the unknown elements.
     void FillCategory(pugi::xml_node node, const std::string& name, TCategory& target,
                       TStructureVariant variant) const noexcept;
 

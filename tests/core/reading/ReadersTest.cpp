@@ -243,6 +243,79 @@ TEST_F(ReaderTest, OtherDocumentsGetDeclaredFoldersAndFreeFoldersForExtraDiscFol
     EXPECT_EQ(names(org), (std::vector<std::string>{"7", "EXTRA"}));
 }
 
+// The ledger file names two photographs of the whole folder, which lie in REGISTER itself; where the
+// file places their elements is not fixed, so both a place below the root and one in a group are read.
+TEST_F(ReaderTest, LedgerPhotographsBecomeFilesOfTheFolderWhichListsThem) {
+    const PropertySpec spec{"REGISTER",
+                            5,
+                            1,
+                            4,
+                            "REGISTER.XML",
+                            "REGISTER",
+                            {"台帳情報", "資料名", ""},
+                            {{"サブフォルダ情報", "サブフォルダ名", "サブフォルダ日本語名"}},
+                            {kOriginal}};
+    const std::string pictures = "<着手前写真ファイル名>PRE-PIC.JPG</着手前写真ファイル名>"
+                                 "<完成写真ファイル名>POST-PIC.JPG</完成写真ファイル名>";
+    const std::string ledger =
+        "<サブフォルダ情報><サブフォルダ名>ORG001</サブフォルダ名>"
+        "<サブフォルダ日本語名>道路台帳</サブフォルダ日本語名><台帳情報><資料名>道路台帳</資料名>"
+        "<オリジナルファイル情報><シリアル番号>1</シリアル番号>"
+        "<オリジナルファイル名>REG0001.PDF</オリジナルファイル名></オリジナルファイル情報>"
+        "</台帳情報></サブフォルダ情報>";
+    const struct {
+        const char* name;
+        std::string file;
+    } cases[] = {
+        {"below the root", "<registerdata>" + pictures + ledger + "</registerdata>"},
+        {"in a group after the records",
+         "<registerdata>" + ledger + "<基礎情報>" + pictures + "</基礎情報></registerdata>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder media;
+        const fs::path first = media.folder("DISC1");
+        const fs::path second = media.folder("DISC2");
+        media.xml("DISC1/REGISTER/REGISTER.XML", c.file);
+        media.file("DISC1/REGISTER/PRE-PIC.JPG");
+        media.file("DISC1/REGISTER/ORG001/REG0001.PDF");
+        media.file("DISC2/REGISTER/POST-PIC.JPG");
+        TConstructionFolder root;
+        auto& ledgers = addFolder(root, "REGISTER", spec);
+
+        ASSERT_TRUE(read(ledgers, first));
+        ASSERT_EQ(names(ledgers), (std::vector<std::string>{"ORG001", "PRE-PIC.JPG", "POST-PIC.JPG"}));
+        const TEdlFile& before = *fileAt(ledgers, 1);
+        const TEdlFile& after = *fileAt(ledgers, 2);
+        EXPECT_EQ(before.JPNName, "着手前写真（PRE-PIC.JPG）");
+        EXPECT_EQ(after.JPNName, "完成写真（POST-PIC.JPG）");
+        EXPECT_TRUE(before.Visible);
+        EXPECT_STREQ(before.Node.name(), "着手前写真ファイル名");
+        EXPECT_EQ(before.DeliveredFile->Path, (first / "REGISTER/PRE-PIC.JPG").string());
+        EXPECT_EQ(after.DeliveredFile->Path, ""); // on the second medium
+        // The folder lists its photographs; its sub-folder keeps the documents view.
+        EXPECT_EQ(ledgers.Property.ViewType, vtFiles);
+        EXPECT_EQ(ledgers.Property.Columns, (std::vector<std::string>{"検査状態", "ファイル名"}));
+        TEdlFolder& org = *folderAt(ledgers, "ORG001");
+        EXPECT_EQ(org.Property.ViewType, 4);
+        ASSERT_EQ(names(org), (std::vector<std::string>{"道路台帳"}));
+        EXPECT_EQ(fs::path(fileAt(*asDocument(org.Children[0]), 0)->DeliveredFile->Path),
+                  first / "REGISTER/ORG001/REG0001.PDF");
+
+        EXPECT_FALSE(read(ledgers, second));
+        EXPECT_EQ(names(ledgers), (std::vector<std::string>{"ORG001", "PRE-PIC.JPG", "POST-PIC.JPG"}));
+        EXPECT_EQ(after.DeliveredFile->Path, (second / "REGISTER/POST-PIC.JPG").string());
+    }
+
+    // A ledger file without them keeps asking for a sub-folder.
+    TConstructionFolder root;
+    auto& plain = addFolder(root, "REGISTER", spec);
+    temp.xml("DISC1/REGISTER/REGISTER.XML", "<registerdata>" + ledger + "</registerdata>");
+    ASSERT_TRUE(read(plain));
+    EXPECT_EQ(names(plain), (std::vector<std::string>{"ORG001"}));
+    EXPECT_EQ(plain.Property.ViewType, vtFolderInfo);
+}
+
 TEST_F(ReaderTest, BoringsAreNamedWithoutLeadingZerosAndCorePhotosFindTheirBoring) {
     auto& boringTop = addFolder(construction, "BORING");
     PropertySpec spec{"BORING",

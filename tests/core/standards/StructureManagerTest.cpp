@@ -270,6 +270,30 @@ INSTANTIATE_TEST_SUITE_P(
             "定義外の要素[写真ファイル情報=P9.JPG,工種/種別=掘削]]"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+TEST_F(StructureManagerTest, AFileNamedByOneElementShowsThatElementUnderItsHolder) {
+    // The photographs a ledger file names for its folder: the file's node is the element itself.
+    info.LoadElementAttrs(folder);
+    info.LoadStructure(folder, "PHOTO", TStructureVariant::Base);
+    info.LoadStructure(folder, "PHOTO", TStructureVariant::Org);
+    auto file = loadXmlString("<registerdata><着手前写真ファイル名>PRE-PIC.JPG</着手前写真ファイル名>"
+                              "<台帳><写真ファイル名>P1.JPG</写真ファイル名><作成日>20230401</作成日></台帳>"
+                              "<完成写真ファイル名/></registerdata>",
+                              "REGISTER.XML");
+    const pugi::xml_node root = file->documentElement();
+    TCategory target;
+    target.NewField().Name = "old";
+    info.FillCategory(root.child("着手前写真ファイル名"), "PHOTO", target, TStructureVariant::Org);
+    EXPECT_EQ(dump(target), "registerdata[着手前写真ﾌｧｲﾙ名=PRE-PIC.JPG]");
+    info.FillCategory(root.child("完成写真ファイル名"), "PHOTO", target, TStructureVariant::Org);
+    EXPECT_EQ(dump(target), "registerdata[完成写真ﾌｧｲﾙ名=]");
+    // An element the structure knows keeps its attributes: of the variant asked for, else of the record.
+    info.FillCategory(root.child("台帳").child("作成日"), "PHOTO", target, TStructureVariant::Org);
+    EXPECT_EQ(dump(target), "台帳[作成日=20230401]");
+    EXPECT_EQ(dynamic_cast<const TEdlField&>(target.Elements.Items(0)).Attr.Need, 5);
+    info.FillCategory(root.child("台帳").child("写真ファイル名"), "PHOTO", target, TStructureVariant::Org);
+    EXPECT_EQ(dynamic_cast<const TEdlField&>(target.Elements.Items(0)).Attr.Need, 2);
+}
+
 TEST_F(StructureManagerTest, FillingAnUnloadedStructureLeavesTheTargetAsItWas) {
     auto record = loadXmlString("<写真情報><工種>土工</工種></写真情報>", "record");
     TCategory target;
