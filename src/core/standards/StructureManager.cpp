@@ -5,6 +5,7 @@
 #include "standards/DataFiles.h"
 
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -252,11 +253,14 @@ void FillElements(TCategory& k, pugi::xml_node n) {
     if (!n || isTextOnly(n) || !n.first_child())
         return;
     std::string previous;
+    // Names met before in this record: a repeat that does not follow its first directly (a value between
+    // two photographs' groups) is a copy too, not the first overwritten.
+    std::unordered_set<std::string> seen;
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
         const std::string name = c.name();
         if (isBlank(name))
             continue;
-        if (name != previous) {
+        if (seen.insert(name).second) {
             if (isTextOnly(c)) {
                 if (auto* field = dynamic_cast<TEdlField*>(findDeep(k, name)))
                     field->Value = c.child_value();

@@ -227,6 +227,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "写真情報[写真ファイル情報[ｼﾘｱﾙ番号=,写真ﾌｧｲﾙ名=,撮影箇所[ｷｰﾜｰﾄﾞ=a,ｷｰﾜｰﾄﾞ=b]],"
                  "写真ファイル情報[ｼﾘｱﾙ番号=2,写真ﾌｧｲﾙ名=,撮影箇所[ｷｰﾜｰﾄﾞ=]],ABC=,ABC=,工種=]"},
         FillCase{
+            "ARepeatApartFromItsFirstIsACopyToo",
+            // The second 工種 and 写真ファイル情報 follow other elements: copies, not the first overwritten.
+            "<写真情報><工種>土工</工種><写真ファイル情報><シリアル番号>1</シリアル番号></写真ファイル情報>"
+            "<工種>舗装</工種><写真ファイル情報><シリアル番号>2</シリアル番号></写真ファイル情報></写真情報>",
+            "写真情報[写真ファイル情報[ｼﾘｱﾙ番号=1,写真ﾌｧｲﾙ名=,撮影箇所[ｷｰﾜｰﾄﾞ=]],"
+            "写真ファイル情報[ｼﾘｱﾙ番号=2,写真ﾌｧｲﾙ名=,撮影箇所[ｷｰﾜｰﾄﾞ=]],ABC=,ABC=,工種=土工,工種=舗装]"},
+        FillCase{
             "FullAndHalfWidthNamesDifferWhileFillingOnly",
             // ＡＢＣ and ABC are two fields; after filling both show half-width names.
             "<写真情報><ＡＢＣ>全角</ＡＢＣ><ABC>半角</ABC></写真情報>",
