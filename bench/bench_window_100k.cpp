@@ -1,11 +1,16 @@
 // The window at 100,000 photographs, every figure from one run: the photo list shown, the first screenful
 // of thumbnails on one and on eight threads, the longest event-loop stall while every thumbnail loads
 // (the fill included), the longest stall while Page Down runs through the whole grid, the resident memory
-// once every thumbnail was loaded, and 20,000 marks set by a CSV import while the list is shown.
+// once every thumbnail was loaded, and 20,000 marks set by a CSV import while the list is shown. The run
+// ends with these figures side by side, each with the machine's load average when it was taken: the
+// machine may be shared, and a loaded one stretches every figure here.
 //
 // The deliverable is made once by the generator (a few distinct pictures of 1-3 million pixels, the other
 // files hard links to them) under VERITAN_WINDOW_BENCH_DIR or the temporary folder, and kept for the next
 // run. Run the whole binary: the benchmarks share the read deliverable and run in the order listed.
+//
+// Waiting for pictures, the benchmark sleeps in the event loop like the window does; it never spins, so
+// the decoders have every core the window would leave them.
 
 #include "base/ProgramFolders.h"
 #include "framework/FileIcons.h"
@@ -25,6 +30,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -33,11 +39,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
+#include <vector>
 
 namespace {
 
@@ -110,11 +117,60 @@ double residentMb() {
     return 0;
 }
 
+// The one-minute load average of the machine now.
+double loadNow() {
+    std::ifstream load("/proc/loadavg");
+    double one = 0;
+    load >> one;
+    return one;
+}
+
+// One figure of the summary printed at the end of the run.
+struct Figure {
+    std::string what;
+    double value = 0;
+    std::string unit;
+    std::string goal;
+    double load = 0;
+};
+std::vector<Figure>& figures() {
+    static std::vector<Figure> all;
+    return all;
+}
+void record(std::string what, double value, std::string unit, std::string goal) {
+    figures().push_back({std::move(what), value, std::move(unit), std::move(goal), loadNow()});
+}
+
+// Runs the event loop until `done()` holds: looked at on every notice of `sender`'s `signal` and every
+// few milliseconds. The thread sleeps in the event loop meanwhile, as the window's does.
+template <class Done, class Sender = QObject, class Signal = std::nullptr_t>
+void runUntil(Done done, const Sender* sender = nullptr, Signal signal = nullptr) {
+    if (done())
+        return;
+    QEventLoop loop;
+    const auto look = [&] {
+        if (done())
+            loop.quit();
+    };
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, &loop, look);
+    QMetaObject::Connection notice;
+    if constexpr (!std::is_same_v<Signal, std::nullptr_t>)
+        if (sender)
+            notice = QObject::connect(sender, signal, &loop, look);
+    timer.start();
+    loop.exec();
+    QObject::disconnect(notice);
+}
+
 // The longest gap between ticks of a 1 ms timer while it runs: the longest the user waited.
 struct StallWatch {
     StallWatch() {
         clock.start();
         last = clock.nsecsElapsed();
+        tick.setTimerType(Qt::PreciseTimer);
         tick.setInterval(1);
         QObject::connect(&tick, &QTimer::timeout, [this] {
             const qint64 now = clock.nsecsElapsed();
@@ -160,10 +216,6 @@ struct Grid {
         return view->model()->waiting() ||
                service.pendingCount() + service.inFlightCount() + service.undeliveredCount() > 0;
     }
-    void waitIdle() {
-        while (service.pendingCount() + service.inFlightCount() + service.undeliveredCount() > 0)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
 
     TPictureService service;
     qsizetype arrived = 0;
@@ -182,39 +234,53 @@ void BM_PhotoListShown(benchmark::State& state) {
     view->show();
     QApplication::processEvents();
     auto* documents = static_cast<TfrmDocumentView*>(view);
+    double worst = 0;
     for (auto _ : state) {
         state.PauseTiming();
         EntityObserver().SelectFolder(other);
         QApplication::processEvents();
         state.ResumeTiming();
+        QElapsedTimer shown;
+        shown.start();
         EntityObserver().SelectFolder(&photo);
         view->repaint();
+        worst = std::max(worst, static_cast<double>(shown.nsecsElapsed()) / 1e6);
     }
     state.counters["rows"] = documents->contents()->model()->rowCount();
+    record("photo list shown (slowest of 3)", worst, "ms", "< 200 ms");
     ReleasePartForm(view);
 }
 
-// From filling the grid until every card in view has its picture and the grid was painted.
+// From filling the grid until every card in view has its picture and the grid was painted, the view
+// asking for pictures as in the window (the screenful, then the screens after and before it).
 void BM_FirstScreenful(benchmark::State& state) {
     const std::vector<TCustomEntity*> entities = childrenOf(photoFolder());
+    const int threads = static_cast<int>(state.range(0));
     int cards = 0;
+    double fastest = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto grid = std::make_unique<Grid>(static_cast<int>(state.range(0)));
-        grid->view->setPrefetchScreens(0, 0); // the screenful alone
+        auto grid = std::make_unique<Grid>(threads);
         state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
         grid->view->Fill(entities);
-        while (!grid->visiblePainted())
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        runUntil([&] { return grid->visiblePainted(); }, grid->view->model(),
+                 &QAbstractItemModel::dataChanged);
         grid->view->ListView()->viewport()->repaint();
+        const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         state.PauseTiming();
+        fastest = fastest == 0 ? ms : std::min(fastest, ms);
         const auto [first, last] = grid->view->ListView()->visibleRows();
         cards = last - first + 1;
         grid.reset();
         state.ResumeTiming();
     }
-    state.counters["threads"] = static_cast<double>(state.range(0));
+    state.counters["threads"] = threads;
     state.counters["cards"] = cards;
+    record("first screenful, " + std::to_string(threads) + (threads == 1 ? " thread" : " threads") +
+               " (fastest of " + std::to_string(state.iterations()) + ")",
+           fastest, "ms", threads == 1 ? "" : "1 thread / this >= 5");
 }
 
 // Every picture asked for at once while the grid scrolls a screen every 100 ms; the fill is inside the
@@ -239,9 +305,7 @@ void BM_StallWhileLoadingAll(benchmark::State& state) {
         grid.view->Fill(entities);
         fill = static_cast<double>(watch.clock.nsecsElapsed() - before) / 1e6;
         scroll.start();
-        do
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        while (grid.arrived < static_cast<qsizetype>(entities.size()) && grid.busy());
+        runUntil([&] { return grid.arrived >= static_cast<qsizetype>(entities.size()) || !grid.busy(); });
         total = static_cast<double>(watch.clock.nsecsElapsed() - before) / 1e6;
         worst = watch.worst;
         arrived = grid.arrived;
@@ -254,6 +318,9 @@ void BM_StallWhileLoadingAll(benchmark::State& state) {
     state.counters["pictures"] = static_cast<double>(arrived);
     state.counters["rss_mb"] = rss;
     state.counters["cache_mb"] = cached;
+    record("longest stall while all load, fill included", worst, "ms", "< 30 ms");
+    record("  of which the fill", fill, "ms", "");
+    record("resident memory, all loaded", rss, "MB", "< 1536 MB");
 }
 
 // Page Down pressed every 10 ms from the first card to the last, pictures loading as the grid goes.
@@ -280,13 +347,13 @@ void BM_PageDownThroughTheGrid(benchmark::State& state) {
         QApplication::processEvents();
         watch.last = watch.clock.nsecsElapsed();
         press.start();
-        while (!done)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        runUntil([&] { return done; });
         worst = watch.worst;
         press.stop();
     }
     state.counters["longest_stall_ms"] = worst;
     state.counters["presses"] = presses;
+    record("longest stall, Page Down top to bottom", worst, "ms", "< 30 ms");
 }
 
 // 20,000 marks from a history CSV while the document list of the photographs is shown, until the list
@@ -295,10 +362,12 @@ void BM_Import20000MarksWithTheListShown(benchmark::State& state) {
     TEdlFolder& photo = photoFolder();
     const std::vector<TCustomEntity*> entities = childrenOf(photo);
     // The CSV: every fifth photograph's file marked, written by the history output.
-    const fs::path csv = fs::temp_directory_path() / ("veritan-bench-marks-" + std::to_string(::getpid()) + ".csv");
+    const fs::path csv =
+        fs::temp_directory_path() / ("veritan-bench-marks-" + std::to_string(::getpid()) + ".csv");
     std::vector<TCustomEntity*> files;
     for (int i = 0; i < kMarks; ++i)
-        if (auto* document = asDocument(entities[static_cast<std::size_t>(i) * 5]); document && !document->Children.empty())
+        if (auto* document = asDocument(entities[static_cast<std::size_t>(i) * 5]);
+            document && !document->Children.empty())
             files.push_back(document->Children[0]);
     for (TCustomEntity* f : files)
         f->SetInspectState(1);
@@ -316,16 +385,20 @@ void BM_Import20000MarksWithTheListShown(benchmark::State& state) {
     QApplication::processEvents();
     auto* documents = static_cast<TfrmDocumentView*>(view);
     std::size_t failures = 0;
+    double slowest = 0;
     for (auto _ : state) {
         state.PauseTiming();
         for (TCustomEntity* f : files)
             f->SetInspectState(0);
         QApplication::processEvents();
         state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
         TInputCSV input;
         input.Import(csv, InspectData().ConstructionFolder());
         QApplication::processEvents();
         view->repaint();
+        slowest = std::max(slowest, static_cast<double>(clock.nsecsElapsed()) / 1e6);
         failures = input.Failures().size();
         if (input.Status() != TInputCSV::TStatus::Imported)
             state.SkipWithError(("the import failed: " + input.Message()).c_str());
@@ -336,15 +409,33 @@ void BM_Import20000MarksWithTheListShown(benchmark::State& state) {
     state.counters["marks"] = marked;
     state.counters["failures"] = static_cast<double>(failures);
     state.counters["rows_shown"] = documents->contents()->model()->rowCount();
+    record("20,000 marks by CSV import, list shown (slowest of 3)", slowest, "ms", "< 1000 ms");
     ReleasePartForm(view);
     fs::remove(csv);
 }
 
 BENCHMARK(BM_PhotoListShown)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_FirstScreenful)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FirstScreenful)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_PageDownThroughTheGrid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Import20000MarksWithTheListShown)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_StallWhileLoadingAll)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void printFigures() {
+    const auto& all = figures();
+    std::fprintf(stderr, "\n%-56s %10s  %-22s %s\n", "figure", "value", "goal", "load (1 min)");
+    double oneThread = 0, eightThreads = 0;
+    for (const Figure& f : all) {
+        std::fprintf(stderr, "%-56s %7.1f %-2s  %-22s %.2f\n", f.what.c_str(), f.value, f.unit.c_str(),
+                     f.goal.c_str(), f.load);
+        if (f.what.rfind("first screenful, 1 thread", 0) == 0)
+            oneThread = f.value;
+        if (f.what.rfind("first screenful, 8 threads", 0) == 0)
+            eightThreads = f.value;
+    }
+    if (oneThread > 0 && eightThreads > 0)
+        std::fprintf(stderr, "%-56s %7.2f x   %-22s\n", "first screenful, 8 threads over 1",
+                     oneThread / eightThreads, ">= 5 x");
+}
 
 } // namespace
 
@@ -361,6 +452,7 @@ int main(int argc, char** argv) {
     }());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printFigures();
     std::ifstream load("/proc/loadavg");
     std::string text;
     std::getline(load, text);

@@ -22,7 +22,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QStringListModel>
 #include <QTest>
 #include <QTreeWidget>
@@ -208,6 +210,68 @@ TEST(ThumbGridGeometry, CardRectanglesAndColumnsFollowTheListWidth) {
     EXPECT_EQ(grid.cardRect(1).topLeft(), QPoint(13 + 149, 0));
 }
 
+// A card is painted by copying its look from a pixmap drawn once per state and fill, in bands: every pixel
+// must be the one the look drawn straight onto the card gives, on a plain and on a high-density screen.
+TEST(CardDelegate, CopiedLookIsThePictureOfTheLookDrawnStraight) {
+    TCardDelegate delegate;
+    TLVItemShape shape;
+    shape.E = 15;
+    delegate.setShape(shape);
+    const struct {
+        int state;
+        bool selected, cut;
+        qreal ratio;
+    } cases[] = {
+        {0, false, false, 1.0}, {1, false, false, 1.0}, {2, true, false, 1.0},
+        {2, false, true, 1.0},  {1, true, false, 2.0},  {0, false, false, 1.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "state " << c.state << " selected " << c.selected << " cut "
+                                        << c.cut << " ratio " << c.ratio);
+        QStandardItemModel model(1, 1);
+        model.setData(model.index(0, 0), c.state, CardStateRole);
+        model.setData(model.index(0, 0), c.cut, CardCutRole);
+        model.setData(model.index(0, 0), QString(), Qt::DisplayRole);
+        const QSize size(shape.W() + 20, shape.H() + 20);
+        const auto canvas = [&] {
+            QImage image(size * c.ratio, QImage::Format_RGB32);
+            image.setDevicePixelRatio(c.ratio);
+            image.fill(Qt::magenta);
+            return image;
+        };
+        QImage copied = canvas();
+        {
+            QPainter p(&copied);
+            QStyleOptionViewItem option;
+            option.rect = QRect(QPoint(10, 10), QSize(shape.W(), shape.H()));
+            option.state = QStyle::State_Enabled | (c.selected ? QStyle::State_Selected : QStyle::State_None);
+            delegate.paint(&p, option, model.index(0, 0));
+        }
+        QImage straight = canvas();
+        {
+            QPainter p(&straight);
+            p.translate(10, 10);
+            const QColor fill = c.selected ? QColor(193, 200, 255)
+                                : c.cut    ? QColor(128, 128, 255)
+                                           : QColor(224, 224, 224);
+            TCardDelegate::paintChrome(p, shape, QStyleOptionViewItem().palette.base().color(), fill,
+                                       c.state);
+        }
+        // Inside the card (drawn straight on a high-density screen, its outer lines spill half a pixel).
+        const QRect card(QPoint(10, 10) * c.ratio, QSize(shape.W(), shape.H()) * c.ratio);
+        int differing = 0;
+        QPoint first(-1, -1);
+        for (int y = card.top(); y <= card.bottom(); ++y)
+            for (int x = card.left(); x <= card.right(); ++x)
+                if (copied.pixel(x, y) != straight.pixel(x, y) && differing++ == 0)
+                    first = QPoint(x, y);
+        // Outside it nothing is painted.
+        EXPECT_EQ(copied.pixel(card.left() - 1, card.top() - 1), QColor(Qt::magenta).rgb());
+        EXPECT_EQ(copied.pixel(card.right() + 1, card.bottom() + 1), QColor(Qt::magenta).rgb());
+        EXPECT_EQ(differing, 0) << "first at " << first.x() << "," << first.y();
+    }
+}
+
 TEST_F(ThumbViewTest, CardsShowPicturesPlaceholdersIconsAndPaper) {
     makeView<TfrmFilesThumbView>(*others);
     view->Fill({others->Children[0], others->Children[1], others->Children[2], others->Children[3]});
@@ -391,6 +455,44 @@ TEST_F(ThumbViewTest, FarAwayCardsAreNotDecoded) {
     v->hide();
     processEvents(); // wishes are merged once per turn of the event loop
     EXPECT_EQ(loader.pendingCount(), 0u);
+    ReleasePartForm(v);
+    view = nullptr;
+}
+
+// Filling a view with many entities makes the cards of the rows in sight and near them, not of every row.
+TEST_F(ThumbViewTest, FillMakesOnlyTheCardsInSightAndNearThem) {
+    class CountingView : public TfrmFilesThumbView {
+    public:
+        using TfrmFilesThumbView::TfrmFilesThumbView;
+        mutable int made = 0;
+
+    protected:
+        TThumbCard cardOf(TCustomEntity* entity) const override {
+            ++made;
+            return TfrmFilesThumbView::cardOf(entity);
+        }
+    };
+    TPictureService loader(1);
+    loader.setPaused(true);
+    host = new HostList;
+    auto* v = EmbedPartForm<CountingView>(host->pnlThumb, nullptr, &loader);
+    view = v;
+    host->resize(500, 300);
+    host->show();
+    v->show();
+    const int total = 5000;
+    std::vector<TCustomEntity*> many;
+    for (int i = 0; i < total; ++i)
+        many.push_back(&file(*others, "F" + std::to_string(i) + ".JPG", temp.path() / "P1.JPG", 1, true));
+    v->Fill(many);
+    processEvents();
+    ASSERT_EQ(v->model()->count(), total);
+    const auto [first, last] = v->ListView()->visibleRows();
+    ASSERT_EQ(first, 0);
+    EXPECT_GE(v->made, last + 1);                          // those in sight
+    EXPECT_LE(v->made, TThumbCardModel::kAskedAtOnce * 2); // and a bounded number beyond them
+    // The last card is made when it is looked at, with its entity's caption.
+    EXPECT_EQ(v->model()->card(total - 1).caption, QStringLiteral("F4999.JPG"));
     ReleasePartForm(v);
     view = nullptr;
 }

@@ -50,6 +50,20 @@ void editXml(const fs::path& file, const std::string& anchor, const std::string&
     writeBytes(file, utf8ToCp932(text));
 }
 
+// Removes the first element `name` (with its content) after the first `anchor` in a Shift_JIS file.
+void removeElement(const fs::path& file, const std::string& anchor, const std::string& name) {
+    std::string text = cp932ToUtf8(readBytes(file));
+    const std::size_t start = anchor.empty() ? 0 : text.find(anchor);
+    ASSERT_NE(start, std::string::npos) << anchor << " not in " << file;
+    const std::size_t open = text.find("<" + name + ">", start);
+    ASSERT_NE(open, std::string::npos) << name << " not in " << file;
+    const std::string closing = "</" + name + ">";
+    const std::size_t close = text.find(closing, open);
+    ASSERT_NE(close, std::string::npos) << closing << " not in " << file;
+    text.erase(open, close + closing.size() - open);
+    writeBytes(file, utf8ToCp932(text));
+}
+
 // "/"-joined names below the construction folder; "" for the root, "-" for no entity.
 std::string pathOf(const TCustomEntity* entity) {
     if (!entity)
@@ -221,6 +235,9 @@ const Fault kFaults[] = {
      TCheckLevel::Error, "M0002_01.PDF", nullptr},
     {"leftover file", [](const fs::path& r) { writeBytes(r / "Thumbs.db", "x"); }, "file-unreferenced",
      TCheckLevel::Warning, "-", "Thumbs.db"},
+    // Its name breaks the photographs' naming rule too; the file is reported once, for being there.
+    {"leftover file among the photographs", [](const fs::path& r) { writeBytes(r / "PHOTO/PIC/Thumbs.db", "x"); },
+     "file-unreferenced", TCheckLevel::Warning, "-", "PHOTO/PIC/Thumbs.db"},
     // The ledger's photograph of the site before the works, named by REGISTER.XML for the folder itself
     // (present, it is referenced: the pristine deliverable has no finding).
     {"ledger photograph missing", [](const fs::path& r) { fs::remove(r / "REGISTER/PRE-PIC.JPG"); },
@@ -262,6 +279,25 @@ const Fault kFaults[] = {
                  "");
      },
      "element-required", TCheckLevel::Error, "PLA01_01.PDF", nullptr},
+    {"mandatory group of a photograph left out",
+     [](const fs::path& r) { removeElement(r / "PHOTO/PHOTO.XML", "P0000002.JPG", "撮影情報"); }, "element-required",
+     TCheckLevel::Error, "^P0000002.JPG", nullptr},
+    {"mandatory value of a group that is present left out",
+     [](const fs::path& r) { removeElement(r / "PHOTO/PHOTO.XML", "P0000002.JPG", "撮影年月日"); },
+     "element-required", TCheckLevel::Error, "^P0000002.JPG", nullptr},
+    {"half-width letters in a full-width value of a photograph",
+     [](const fs::path& r) { editXml(r / "PHOTO/PHOTO.XML", "P0000002.JPG", "<写真-大分類>", "<写真-大分類>ABC"); },
+     "element-type", TCheckLevel::Error, "^P0000002.JPG", nullptr},
+    {"half-width digit in a full-width value of an original file",
+     [](const fs::path& r) {
+         editXml(r / "PLAN/PLAN.XML", "PLA01_01.PDF", "<オリジナルファイル内容>", "<オリジナルファイル内容>1");
+     },
+     "element-type", TCheckLevel::Error, "PLA01_01.PDF", nullptr},
+    {"half-width blank in a full-width value of the index file",
+     [](const fs::path& r) {
+         editXml(r / "INDEX_C.XML", "", "<発注者-大分類>国土交通省", "<発注者-大分類>国土 交通省");
+     },
+     "element-type", TCheckLevel::Error, "", nullptr},
     {"date that does not exist",
      [](const fs::path& r) {
          std::string text = cp932ToUtf8(readBytes(r / "PHOTO/PHOTO.XML"));
@@ -403,6 +439,34 @@ TEST_F(PlantedFaults, EachFaultGivesItsRulesFindingOnItsEntityAndNothingElse) {
             EXPECT_EQ(f.File, fault.file);
         }
         EXPECT_FALSE(f.Message.empty());
+    }
+}
+
+// A group the record may leave out is no fault when it is absent, nor are the mandatory values it would
+// hold; neither is full-width text with full-width digits, blanks and line breaks.
+TEST_F(PlantedFaults, WhatTheRecordMayLeaveOutOrHoldIsNoFault) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& root)> plant;
+    } const cases[] = {
+        {"related documents of a meeting record",
+         [](const fs::path& r) { removeElement(r / "MEET/MEET.XML", "", "関連資料"); }},
+        {"facility of the index file", [](const fs::path& r) { removeElement(r / "INDEX_C.XML", "", "施設情報"); }},
+        {"full-width digits, blank and line break in a full-width value",
+         [](const fs::path& r) {
+             editXml(r / "PHOTO/PHOTO.XML", "P0000002.JPG", "<写真-大分類>工事", "<写真-大分類>工事（その１２）　第\r\n２回");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir copy;
+        fs::copy(s_pristine->path(), copy.path(), fs::copy_options::recursive);
+        const int failures = failedParts();
+        c.plant(copy.path());
+        if (failedParts() != failures)
+            continue;
+        const TCheckResult result = check({copy.path()}, 52, 1, false);
+        EXPECT_EQ(result.Errors + result.Warnings, 0) << describe(result);
     }
 }
 

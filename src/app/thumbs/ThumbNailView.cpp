@@ -77,21 +77,16 @@ TCardColours cardColours(int state) {
 
 // ---- painting ------------------------------------------------------------------------------------
 
-void TCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const {
-    QPainter& p = *painter;
-    p.save();
-    p.translate(option.rect.topLeft());
-    const TLVItemShape& s = shape;
+void TCardDelegate::setShape(const TLVItemShape& shape) {
+    m_shape = shape;
+    m_chrome.clear();
+    m_captions.clear();
+}
 
-    const bool selected = option.state & QStyle::State_Selected;
-    const bool cut = index.data(CardCutRole).toBool();
-    const QColor fill = selected ? QColor(193, 200, 255)
-                        : cut    ? QColor(128, 128, 255)
-                                 : QColor(224, 224, 224);
-    const TCardColours colours = cardColours(index.data(CardStateRole).toInt());
-
-    p.fillRect(s.rect(0), option.palette.base());
+void TCardDelegate::paintChrome(QPainter& p, const TLVItemShape& s, const QColor& base, const QColor& fill,
+                                int state) {
+    const TCardColours colours = cardColours(state);
+    p.fillRect(s.rect(0), base);
     p.fillRect(s.rect(2), fill);
     p.fillRect(s.rect(5), fill);
     const QRect strip = s.rect(4);
@@ -105,10 +100,6 @@ void TCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     raisedEdge(p, s.rect(5));
     raisedEdge(p, s.rect(1));
 
-    const QImage picture = index.data(CardPictureRole).value<QImage>();
-    if (!picture.isNull())
-        p.drawImage(QPoint((s.S - picture.width()) / 2 + s.P, (s.S - picture.height()) / 2 + s.P), picture);
-
     static const QColor shadow[] = {
         {151, 151, 151}, {160, 160, 160}, {183, 183, 183}, {208, 208, 208}, {231, 231, 231}};
     const QRect body = s.rect(1);
@@ -118,32 +109,100 @@ void TCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         p.drawLine(body.left() + i + 1, y, x, y); // below
         p.drawLine(x, body.top() + i + 1, x, y);  // right
     }
+}
 
-    const QRect text = s.rect(6);
-    p.setFont(uiFont(12));
-    p.setPen(Qt::black);
-    const QString caption = index.data(Qt::DisplayRole).toString();
-    const QFontMetrics fm(p.font());
+const QPixmap& TCardDelegate::chrome(int state, const QColor& fill, const QColor& base, qreal ratio) const {
+    const QString key = QString::number(state) + QLatin1Char('/') + QString::number(fill.rgba()) +
+                        QLatin1Char('/') + QString::number(base.rgba()) + QLatin1Char('/') +
+                        QString::number(ratio);
+    auto it = m_chrome.find(key);
+    if (it == m_chrome.end()) {
+        const QSize size(m_shape.W(), m_shape.H());
+        QPixmap pixmap(size * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(base);
+        QPainter p(&pixmap);
+        paintChrome(p, m_shape, base, fill, state);
+        p.end();
+        it = m_chrome.insert(key, pixmap);
+    }
+    return *it;
+}
+
+const QStaticText& TCardDelegate::caption(const QString& text, const QFont& font, int width) const {
+    if (const QStaticText* cached = m_captions.object(text))
+        return *cached;
+    const QFontMetrics fm(font);
     // Cut character by character with "…" appended; a rectangle narrower than "…" shows nothing.
-    if (fm.horizontalAdvance(QStringLiteral("…")) <= text.width())
-        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                   fm.elidedText(caption, Qt::ElideRight, text.width()));
+    const QString shown = fm.horizontalAdvance(QStringLiteral("…")) <= width
+                              ? fm.elidedText(text, Qt::ElideRight, width)
+                              : QString();
+    auto* laidOut = new QStaticText(shown);
+    laidOut->setTextFormat(Qt::PlainText);
+    laidOut->setPerformanceHint(QStaticText::AggressiveCaching);
+    laidOut->prepare(QTransform(), font);
+    m_captions.insert(text, laidOut);
+    return *laidOut;
+}
+
+void TCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const {
+    QPainter& p = *painter;
+    const TLVItemShape& s = m_shape;
+    const QPoint at = option.rect.topLeft();
+
+    const bool selected = option.state & QStyle::State_Selected;
+    const bool cut = index.data(CardCutRole).toBool();
+    const QColor fill = selected ? QColor(193, 200, 255)
+                        : cut    ? QColor(128, 128, 255)
+                                 : QColor(224, 224, 224);
+    const QColor base = option.palette.base().color();
+    const qreal ratio = p.device() ? p.device()->devicePixelRatio() : 1.0;
+    // Copied in bands lower than the height from which Qt's raster engine splits a copy among its painting
+    // threads and waits for them: with every core decoding, that wait is what holds up a repaint.
+    const QPixmap& look = chrome(index.data(CardStateRole).toInt(), fill, base, ratio);
+    constexpr int kBand = 80;
+    for (int y = 0; y < s.H(); y += kBand) {
+        const int h = std::min(kBand, s.H() - y);
+        p.drawPixmap(QRectF(at.x(), at.y() + y, s.W(), h), look,
+                     QRectF(0, y * ratio, s.W() * ratio, h * ratio));
+    }
+
+    const QImage picture = index.data(CardPictureRole).value<QImage>();
+    if (!picture.isNull())
+        p.drawImage(at + QPoint((s.S - picture.width()) / 2 + s.P, (s.S - picture.height()) / 2 + s.P),
+                    picture);
+
+    const QRect text = s.rect(6).translated(at);
+    const QFont font = uiFont(12);
+    const QStaticText& shown = caption(index.data(Qt::DisplayRole).toString(), font, text.width());
+    if (!shown.text().isEmpty()) {
+        p.setFont(font);
+        p.setPen(Qt::black);
+        const qreal lineHeight = QFontMetricsF(font).height();
+        p.drawStaticText(QPointF(text.left(), text.top() + (text.height() - lineHeight) / 2), shown);
+    }
 
     if (option.state & QStyle::State_HasFocus) {
-        const QRect frame = s.rect(2).united(s.rect(5));
-        p.setPen(QPen(QColor(0, 0, 255), 3, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(frame.adjusted(1, 1, -2, -2));
+        // A 3-pixel blue frame, as four plain fills.
+        const QRect frame = s.rect(2).united(s.rect(5)).translated(at);
+        const QColor blue(0, 0, 255);
+        p.fillRect(QRect(frame.left(), frame.top(), frame.width(), 3), blue);
+        p.fillRect(QRect(frame.left(), frame.bottom() - 2, frame.width(), 3), blue);
+        p.fillRect(QRect(frame.left(), frame.top(), 3, frame.height()), blue);
+        p.fillRect(QRect(frame.right() - 2, frame.top(), 3, frame.height()), blue);
     }
 
     const QIcon icon = index.data(CardAttrIconRole).value<QIcon>();
     if (!icon.isNull()) {
+        p.save();
+        p.translate(at);
         const QSize size(16, 16);
         sunkenEdge(p, QRect(QPoint(4, 4), size + QSize(2, 2)).adjusted(0, 0, -1, -1));
         p.fillRect(QRect(QPoint(5, 5), size), Qt::white);
         icon.paint(&p, QRect(QPoint(5, 5), size));
+        p.restore();
     }
-    p.restore();
 }
 
 // ---- the grid ------------------------------------------------------------------------------------
@@ -390,6 +449,18 @@ void TThumbGridView::rowsInserted(const QModelIndex& parent, int start, int end)
     updateGeometries();
 }
 
+void TThumbGridView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                 const QList<int>&) {
+    const auto [first, last] = visibleRows();
+    const int top = std::max(first, topLeft.row());
+    const int bottom = std::min(last, bottomRight.row());
+    if (first < 0 || top > bottom)
+        return;
+    const QRect from = cardRect(top), to = cardRect(bottom);
+    viewport()->update(
+        QRect(0, from.top() - verticalOffset(), viewport()->width(), to.bottom() - from.top() + 1));
+}
+
 void TThumbGridView::reset() {
     QAbstractItemView::reset();
     updateGeometries();
@@ -458,7 +529,7 @@ void TfrmThumbNailView::SetMode(int mode) {
     // One caption line: the height of a label in the list's font, less one.
     shape.E = QFontMetrics(uiFont(12)).height() + 1;
     m_listView->shape = shape;
-    m_delegate->shape = shape;
+    m_delegate->setShape(shape);
     m_listView->Relayout(true);
 }
 

@@ -5,10 +5,14 @@
 #include "framework/PartForm.h"
 
 #include <QAbstractItemView>
+#include <QCache>
 #include <QColor>
+#include <QHash>
 #include <QLabel>
+#include <QPixmap>
 #include <QPointer>
 #include <QRect>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -50,17 +54,36 @@ struct TCardColours {
 };
 TCardColours cardColours(int state);
 
-// Paints one card the way the view's cards look.
+// Paints one card the way the view's cards look. The frame, strip, edges and shadow of a card depend only
+// on its state and whether it is selected or cut: they are drawn once into a pixmap per look and copied
+// onto each card, and the elided captions are kept laid out, so that a screenful of cards paints in well
+// under a millisecond and never waits for Qt's painting threads (tall lines and fills are split among
+// them, which stalls the window while the decoders keep every core busy).
 class TCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     explicit TCardDelegate(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
-    TLVItemShape shape;
+    // Setting the shape drops the drawn looks and captions.
+    void setShape(const TLVItemShape& shape);
+    const TLVItemShape& shape() const { return m_shape; }
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
-        return {shape.W(), shape.H()};
+        return {m_shape.W(), m_shape.H()};
     }
+
+    // One card's look drawn the long way (what the cached pixmaps hold): background, frame, strip,
+    // edges and shadow, for a card's state and fill colour.
+    static void paintChrome(QPainter& p, const TLVItemShape& shape, const QColor& base, const QColor& fill,
+                            int state);
+
+private:
+    const QPixmap& chrome(int state, const QColor& fill, const QColor& base, qreal ratio) const;
+    const QStaticText& caption(const QString& text, const QFont& font, int width) const;
+
+    TLVItemShape m_shape;
+    mutable QHash<QString, QPixmap> m_chrome;              // by state, fill, base colour and pixel ratio
+    mutable QCache<QString, QStaticText> m_captions{4096}; // elided and laid out, by caption
 };
 
 // The grid itself: fixed card cells in rows, columns from the width of the panel.
@@ -108,6 +131,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
     void reset() override;
+    // Paints again only the lines of cards in view that the range touches (the base class would paint the
+    // whole viewport for any range, and pictures arrive many times a second).
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
 
 private:
     int rowCount() const;

@@ -138,7 +138,7 @@ void TThumbCardModel::setEntities(std::vector<TCustomEntity*> entities,
     beginResetModel();
     m_entities = std::move(entities);
     m_maker = std::move(maker);
-    m_cards.assign(m_entities.size(), TThumbCard{});
+    m_cards.reset(m_entities.size());
     m_made.assign(m_entities.size(), 0);
     m_rowsOfPath.clear();
     m_rowsOfEntity.clear();
@@ -495,7 +495,8 @@ void TfrmThumbView::registerWithManager() {
 
 void TfrmThumbView::unregisterFromManager() {
     // Only while that cache is still the open deliverable's: an older one is gone with its data.
-    if (m_registeredGeneration != 0 && HasInspectData() && InspectData().Generation() == m_registeredGeneration)
+    if (m_registeredGeneration != 0 && HasInspectData() &&
+        InspectData().Generation() == m_registeredGeneration)
         InspectData().ThumbNailManager().RemoveView(this);
     m_registeredGeneration = 0;
 }
@@ -523,9 +524,17 @@ void TfrmThumbView::Fill(const std::vector<TCustomEntity*>& entities) {
     m_folder = entities.empty() || !entities.front() ? nullptr : FolderOf(entities.front());
     std::vector<TCustomEntity*> accepted;
     accepted.reserve(entities.size());
-    for (TCustomEntity* entity : entities)
-        if (entity && acceptsEntity(entity))
+    // The only pass over every entity: one look at each, with the entities a few places ahead already on
+    // their way from memory (they lie scattered, and waiting for each in turn costs more than the look).
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t i = 0; i < entities.size(); ++i) {
+#if defined(__GNUC__) || defined(__clang__)
+        if (i + kAhead < entities.size() && entities[i + kAhead])
+            __builtin_prefetch(entities[i + kAhead]);
+#endif
+        if (TCustomEntity* entity = entities[i]; entity && acceptsEntity(entity))
             accepted.push_back(entity);
+    }
     // The cards are made as rows are shown.
     m_model->setEntities(std::move(accepted), [this](TCustomEntity* entity) { return cardOf(entity); });
     m_stxt->setVisible(m_model->count() == 0);

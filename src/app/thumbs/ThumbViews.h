@@ -5,8 +5,8 @@
 
 #include "model/ChangeEvents.h"
 #include "model/EntityTree.h"
-#include "thumbs/ThumbNailView.h"
 #include "pictures/PictureService.h"
+#include "thumbs/ThumbNailView.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -41,6 +41,26 @@ struct TThumbCard {
 
 // The card of an entity (a document, a file or an invalid document reference).
 TThumbCard makeCard(TCustomEntity* entity);
+
+// Cards by row, kept in pages made when a row of theirs is first used: filling a view with 100,000 rows
+// allocates none of them.
+class TThumbCardPages {
+public:
+    void reset(std::size_t rows) {
+        m_pages.clear();
+        m_pages.resize((rows + kPage - 1) / kPage);
+    }
+    TThumbCard& operator[](std::size_t row) {
+        std::unique_ptr<TThumbCard[]>& page = m_pages[row / kPage];
+        if (!page)
+            page = std::make_unique<TThumbCard[]>(kPage);
+        return page[row % kPage];
+    }
+
+private:
+    static constexpr std::size_t kPage = 256;
+    std::vector<std::unique_ptr<TThumbCard[]>> m_pages;
+};
 
 // The cards of a view. Pictures come from the picture service; the cards that still need one are asked
 // of it, those in view first.
@@ -91,7 +111,7 @@ private:
     TPictureService& m_service;
     std::vector<TCustomEntity*> m_entities; // by row; null once freed
     std::function<TThumbCard(TCustomEntity*)> m_maker;
-    mutable std::vector<TThumbCard> m_cards;
+    mutable TThumbCardPages m_cards;
     mutable std::vector<char> m_made;
     mutable QHash<QString, QList<int>> m_rowsOfPath; // rows of the cards made so far
     // The rows of each entity and of each document's first file; made on the first need after a fill.
@@ -99,8 +119,8 @@ private:
     mutable bool m_entitiesIndexed = false;
     // What the view wants: visible rows first..last, then up to `after`, then down to `before` (-1: none).
     int m_wishFirst = -1, m_wishLast = -1, m_wishBefore = -1, m_wishAfter = -1;
-    int m_wishNext = 0;               // the next position of the wished order not looked at yet
-    std::vector<int> m_asked;         // rows asked of the service whose picture has not arrived yet
+    int m_wishNext = 0;       // the next position of the wished order not looked at yet
+    std::vector<int> m_asked; // rows asked of the service whose picture has not arrived yet
     bool m_askPosted = false;
     // Rows whose state changed in this turn of the event loop (-1: none).
     int m_stateTop = -1;

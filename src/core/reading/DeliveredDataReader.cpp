@@ -96,7 +96,8 @@ void TDeliveredDataReader::ReadMedium(TConstructionFolder& construction, std::st
     dataRoot = withTrailingSeparator(std::move(dataRoot));
     ownerFolder = withTrailingSeparator(std::move(ownerFolder));
     stopWhenCancelled();
-    const PathResolver root(dataRoot);
+    auto listing = std::make_shared<PathResolver>(dataRoot);
+    const PathResolver& root = *listing;
 
     std::unique_ptr<TSTDManager> manager;
     if (kind != 0) {
@@ -118,6 +119,7 @@ void TDeliveredDataReader::ReadMedium(TConstructionFolder& construction, std::st
     stopWhenCancelled();
 
     stampFiles(construction, root);
+    m_dataInfo.Media.push_back({dataRoot, MediaNumberOf(construction.Node), std::move(listing)});
 
     if (TEdlFolder* photo = construction.FindFolder("PHOTO");
         photo && OnPhotoXMLFound && root.fileExists(photo->GetPath() + "PHOTO.XML"))

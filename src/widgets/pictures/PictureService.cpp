@@ -12,6 +12,7 @@
 #include <system_error>
 
 #ifdef __linux__
+#include <cerrno>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -28,6 +29,17 @@ constexpr qint64 kDefaultCacheBytes = 512LL * 1024 * 1024;
 // The cache counts in kilobytes: QCache's costs are ints.
 int costOf(const QImage& image) {
     return std::max(1, static_cast<int>(image.sizeInBytes() / 1024));
+}
+
+// In the layout of the window's own pixels, converted here on the worker: drawn as it is, a picture of
+// three bytes a pixel would be converted again on the GUI thread every time a card is painted.
+QImage forScreen(const QImage& image) {
+    if (image.isNull())
+        return {};
+    if (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied)
+        return image;
+    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                         : QImage::Format_RGB32);
 }
 
 } // namespace
@@ -65,8 +77,8 @@ std::uint64_t TPictureService::generation() const {
 }
 
 QString TPictureService::keyOf(const QString& path, QSize size) {
-    return QString::number(size.width()) + QLatin1Char('x') + QString::number(size.height()) + QLatin1Char('|') +
-           path;
+    return QString::number(size.width()) + QLatin1Char('x') + QString::number(size.height()) +
+           QLatin1Char('|') + path;
 }
 
 QString TPictureService::flightKey(std::uint64_t generation, const QString& key) {
@@ -204,8 +216,15 @@ std::size_t TPictureService::undeliveredCount() const {
 
 void TPictureService::workerLoop() {
 #ifdef __linux__
-    // Decoding yields to the GUI thread, so scrolling and typing stay smooth while every core decodes.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 4);
+    // Decoding is background work: it yields to the GUI thread (and to the painting threads the GUI thread
+    // waits for), so scrolling and typing stay smooth while every core decodes. Ten steps below the thread
+    // that started the workers, so that a program started at a lower priority keeps its decoders below its
+    // window too; with nothing else to run, the workers still have every core.
+    const auto self = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, self);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, self, std::min(nice + 10, 19));
 #endif
     for (;;) {
         Job job;
@@ -229,7 +248,7 @@ void TPictureService::workerLoop() {
         if (!job.found || job.path.empty() || !fs::is_regular_file(path, ec)) {
             done.outcome = TPictureOutcome::Missing;
         } else if (decode) {
-            done.picture = decode(job.path, job.size);
+            done.picture = forScreen(decode(job.path, job.size));
             done.outcome = done.picture.isNull() ? TPictureOutcome::Failed : TPictureOutcome::Picture;
         } else {
             // The maker swallows every decoder failure (library errors never end the process).
@@ -237,9 +256,9 @@ void TPictureService::workerLoop() {
             Bitmap bitmap;
             if (maker.MakeThumbnail(path, job.size.width(), bitmap, job.size.height()) && !bitmap.empty()) {
                 done.outcome = TPictureOutcome::Picture;
-                done.picture = QImage(bitmap.data(), bitmap.width(), bitmap.height(),
-                                      static_cast<qsizetype>(bitmap.stride()), QImage::Format_RGB888)
-                                   .copy();
+                done.picture =
+                    forScreen(QImage(bitmap.data(), bitmap.width(), bitmap.height(),
+                                     static_cast<qsizetype>(bitmap.stride()), QImage::Format_RGB888));
             } else {
                 done.outcome = TPictureOutcome::Failed;
             }
