@@ -124,31 +124,37 @@ protected:
 
     // Reads the deliverable as the wizard would (the standard `code` among the candidates) and checks it.
     TCheckResult check(const std::vector<fs::path>& roots, int code, std::uint8_t owner = 1, bool pictures = true) {
-        DiscardInspectData();
-        DiscardXMLContainer();
-        resetWorkFolderForTesting();
-        TBooks candidates;
-        FindCandidateStandards(roots.front(), OwnerDataFolder(owner), candidates);
-        const TBook* chosen = &candidates.Items(0);
-        for (std::size_t i = 0; i < candidates.Count(); ++i)
-            if (candidates.Items(i).Kind == code)
-                chosen = &candidates.Items(i);
-        EXPECT_NE(chosen->Kind, 0) << "no standard fits " << roots.front();
-        TReadRequest request;
-        request.DataRoot = roots.front();
-        request.OwnerType = owner;
-        request.Book.Assign(*chosen);
-        TReadCallbacks callbacks;
-        callbacks.OnNextMedium = [roots, next = std::size_t{1}](int, std::string& dataRoot) mutable {
+        read(roots.front(), code, owner, [roots, next = std::size_t{1}](int, std::string& dataRoot) mutable {
             if (next >= roots.size())
                 return false;
             dataRoot = roots[next++].string();
             return true;
-        };
-        ReadConstruction(InspectData(), request, callbacks);
+        });
         TCheckOptions options;
         options.Pictures = pictures;
         return CheckDeliverable(InspectData(), roots, options);
+    }
+
+    // Reads the deliverable from its first medium; nextMedium answers the requests for the others.
+    void read(const fs::path& first, int code, std::uint8_t owner,
+              std::function<bool(int, std::string&)> nextMedium) {
+        DiscardInspectData();
+        DiscardXMLContainer();
+        resetWorkFolderForTesting();
+        TBooks candidates;
+        FindCandidateStandards(first, OwnerDataFolder(owner), candidates);
+        const TBook* chosen = &candidates.Items(0);
+        for (std::size_t i = 0; i < candidates.Count(); ++i)
+            if (candidates.Items(i).Kind == code)
+                chosen = &candidates.Items(i);
+        EXPECT_NE(chosen->Kind, 0) << "no standard fits " << first;
+        TReadRequest request;
+        request.DataRoot = first;
+        request.OwnerType = owner;
+        request.Book.Assign(*chosen);
+        TReadCallbacks callbacks;
+        callbacks.OnNextMedium = std::move(nextMedium);
+        ReadConstruction(InspectData(), request, callbacks);
     }
 
     static std::string describe(const TCheckResult& result, TCheckLevel worst = TCheckLevel::Warning) {
@@ -528,6 +534,67 @@ TEST_F(CheckFixture, MediaNumbersMustAgreeWithTheMediaRead) {
     ASSERT_EQ(result.Errors, 1) << describe(result);
     EXPECT_EQ(result.Findings.front().Rule, "standard-label");
     EXPECT_EQ(result.Findings.front().Element, "メディア番号");
+}
+
+// What the window checks is what it has read: every medium read from a folder of its own; of discs read
+// one after another in one drive, the one still in it, the others named as not at hand. The check of
+// what is at hand finds no fault in a clean deliverable either way.
+TEST_F(CheckFixture, MediaToCheckAreTheMediaReadThatAreStillAtHand) {
+    TempDir out;
+    GenOptions options;
+    options.code = 52;
+    options.outDir = out.path();
+    options.photos = 3;
+    options.documents = 2;
+    options.media = 2;
+    generateDeliverable(options);
+    const fs::path media[] = {out.path() / mediumFolderName(1), out.path() / mediumFolderName(2)};
+    auto insert = [](const fs::path& drive, const fs::path& disc) {
+        fs::remove_all(drive);
+        fs::copy(disc, drive, fs::copy_options::recursive);
+    };
+    struct Case {
+        const char* name;
+        bool oneDrive;
+        int inDriveAfterwards; // with oneDrive: the disc left in the drive (0: the last one read)
+        std::vector<int> atHand;
+        std::vector<int> missing;
+    } const cases[] = {
+        {"each medium from a folder of its own", false, 0, {1, 2}, {}},
+        {"one drive, the last disc still in it", true, 0, {2}, {1}},
+        {"one drive, the first disc put back afterwards", true, 1, {}, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir drive;
+        const fs::path disc = drive.path() / "drive";
+        if (c.oneDrive) {
+            insert(disc, media[0]);
+            read(disc, 52, 1, [&](int number, std::string& dataRoot) {
+                insert(disc, media[number - 1]);
+                dataRoot = disc.string();
+                return true;
+            });
+            if (c.inDriveAfterwards)
+                insert(disc, media[c.inDriveAfterwards - 1]);
+        } else {
+            read(media[0], 52, 1, [&](int number, std::string& dataRoot) {
+                dataRoot = media[number - 1].string();
+                return true;
+            });
+        }
+        const TCheckMedia found = MediaToCheck(InspectData());
+        ASSERT_EQ(found.Roots.size(), c.atHand.size());
+        for (std::size_t i = 0; i < c.atHand.size(); ++i)
+            EXPECT_TRUE(fs::equivalent(found.Roots[i], c.oneDrive ? disc : media[c.atHand[i] - 1])) << found.Roots[i];
+        EXPECT_EQ(found.Missing, c.missing);
+
+        TCheckOptions check;
+        check.Pictures = false;
+        check.MediaIncomplete = !found.Missing.empty();
+        const TCheckResult result = CheckDeliverable(InspectData(), found.Roots, check);
+        EXPECT_EQ(result.Errors + result.Warnings, 0) << describe(result);
+    }
 }
 
 TEST(CheckDates, OnlyDatesThatExistInTheWrittenForm) {

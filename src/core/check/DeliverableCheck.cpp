@@ -8,6 +8,7 @@
 #include "check/PdfInspection.h"
 #include "inspection/InspectData.h"
 #include "model/EntityTree.h"
+#include "reading/MediaMerge.h"
 #include "reading/ReadSequence.h"
 #include "reading/XmlContainer.h"
 #include "standards/OwnerData.h"
@@ -1001,7 +1002,7 @@ void Checker::checkMedia() {
             continue; // reported by the element rules
         const std::string shown = file.filename().string();
         const TCustomEntity* root = &m_data.ConstructionFolder();
-        if (m_roots.size() > 1 && n != static_cast<int>(m + 1))
+        if (m_roots.size() > 1 && !m_options.MediaIncomplete && n != static_cast<int>(m + 1))
             add("standard-label", root, shown, st.MediaNumberElement,
                 std::to_string(m + 1) + " 枚目の媒体の「" + st.MediaNumberElement + "」が " + number + " です。");
         if (n < 1 || n > t)
@@ -1013,7 +1014,8 @@ void Checker::checkMedia() {
         else if (total != firstTotal)
             add("standard-label", root, shown, st.MediaTotalElement,
                 "媒体ごとに「" + st.MediaTotalElement + "」が異なります (" + firstTotal + " と " + total + ")。");
-        if (m_roots.size() > 1 && m + 1 == m_roots.size() && t != static_cast<int>(m_roots.size()))
+        if (m_roots.size() > 1 && !m_options.MediaIncomplete && m + 1 == m_roots.size() &&
+            t != static_cast<int>(m_roots.size()))
             add("standard-label", root, shown, st.MediaTotalElement,
                 "「" + st.MediaTotalElement + "」" + total + " と読み込んだ媒体の数 " +
                     std::to_string(m_roots.size()) + " が合いません。");
@@ -1410,6 +1412,49 @@ std::string ReadExifDate(const fs::path& path) {
         offset += 2 + length;
     }
     return {};
+}
+
+TCheckMedia MediaToCheck(const TInspectData& data) {
+    const TDataInfo& info = data.DataInfo();
+    TCheckMedia media;
+    if (info.Media.empty()) {
+        if (!info.DataPath.empty())
+            media.Roots.push_back(pathFromUtf8(info.DataPath));
+        return media;
+    }
+    // The last medium read from each root is the one that may still be there.
+    std::map<std::string, const TMediumRead*> lastByRoot;
+    std::set<int> read;
+    for (const TMediumRead& medium : info.Media) {
+        lastByRoot[comparableRoot(pathFromUtf8(medium.Root))] = &medium;
+        read.insert(medium.Number);
+    }
+    const fs::path workIndex = FirstIndexFile(WorkFolder());
+    std::vector<std::pair<int, fs::path>> atHand;
+    std::set<int> found;
+    for (const auto& [key, medium] : lastByRoot) {
+        const fs::path root = pathFromUtf8(medium->Root);
+        const fs::path index = FirstIndexFile(root);
+        if (index.empty())
+            continue;
+        int number = 0;
+        try {
+            number = MediaNumberOf(loadXmlFile(index)->documentElement());
+        } catch (const std::exception&) {
+            continue; // another disc, or none that can be read
+        }
+        if (number != medium->Number || (!workIndex.empty() && !SameDeliverable(workIndex, index)))
+            continue;
+        if (found.insert(number).second)
+            atHand.emplace_back(number, root);
+    }
+    std::stable_sort(atHand.begin(), atHand.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [number, root] : atHand)
+        media.Roots.push_back(std::move(root));
+    for (int number : read)
+        if (!found.count(number))
+            media.Missing.push_back(number);
+    return media;
 }
 
 TCheckResult CheckDeliverable(const TInspectData& data, const std::vector<fs::path>& mediaRoots,
