@@ -916,9 +916,11 @@ void TfrmMain::AppliedStandardsCommand() {
 }
 
 void TfrmMain::VersionCommand() {
-    // The version dialog waits until the splash has gone.
-    while (TfrmEdlTitleSplash::showing())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // The version dialog waits until the splash has gone: asked again a little later, the window going on.
+    if (TfrmEdlTitleSplash::showing()) {
+        QTimer::singleShot(50, this, &TfrmMain::VersionCommand);
+        return;
+    }
     TfrmVersion dialog(this);
     execModal(&dialog);
 }
