@@ -5,7 +5,7 @@
 #include "dialogs/AppliedStandardsDialog.h"
 #include "dialogs/ReaderProgress.h"
 #include "dialogs/VersionDialog.h"
-#include "forms/ReadRunner.h"
+#include "framework/WorkRunner.h"
 #include "forms/TitleSplash.h"
 #include "framework/FileIcons.h"
 #include "framework/FormControl.h"
@@ -112,8 +112,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), m_exRg(CreateExtRegis
     m_stateHandler = std::make_unique<TCallbackChangeEventHandler>(
         [](TModelObject*) { SystemSettings().HistoryModified = true; });
 
-    m_runner = new TReadRunner(this);
-    connect(m_runner, &TReadRunner::finished, this, &TfrmMain::readEnded);
+    m_runner = new TWorkRunner(this);
+    connect(m_runner, &TWorkRunner::finished, this, &TfrmMain::readEnded);
 
     m_firstPaintPending = true;
     m_commandsEnabled = false;
