@@ -120,6 +120,7 @@ TEST_F(WizardTest, MergingTwoMediaBuildsADatedFolderThatIsRead) {
     main.suppressFirstSwitch();
     main.show();
     ASSERT_TRUE(main.ConstructionSwitch());
+    ASSERT_TRUE(waitForRead(main));
 
     EXPECT_TRUE(messages.shown(QStringLiteral("2枚目のメディアを挿入して下さい。")));
     EXPECT_TRUE(messages.shown(QStringLiteral("結合が終了しました。")));
@@ -159,6 +160,7 @@ TEST_F(WizardTest, AMergeThatCannotBeFinishedIsReportedAndNeverCalledDone) {
     main.suppressFirstSwitch();
     main.show();
     main.ConstructionSwitch();
+    ASSERT_TRUE(waitForRead(main));
 
     EXPECT_FALSE(messages.shown(QStringLiteral("結合が終了しました。")))
         << messages.texts().join(" | ").toStdString();
