@@ -195,7 +195,14 @@ struct FileJob {
 class Checker {
 public:
     Checker(const TInspectData& data, const std::vector<fs::path>& roots, const TCheckOptions& options)
-        : m_data(data), m_roots(roots), m_options(options) {}
+        : m_data(data), m_roots(roots), m_options(options) {
+        for (const auto& root : m_roots) {
+            std::string prefix = root.native();
+            if (!prefix.empty() && prefix.back() != fs::path::preferred_separator)
+                prefix += fs::path::preferred_separator;
+            m_rootPrefixes.push_back(std::move(prefix));
+        }
+    }
 
     TCheckResult run();
 
@@ -235,6 +242,7 @@ private:
 
     const TInspectData& m_data;
     std::vector<fs::path> m_roots;
+    std::vector<std::string> m_rootPrefixes; // the roots' native paths with a separator after them
     const TCheckOptions& m_options;
     TCheckRules m_main;                         // the deliverable's own standard
     std::vector<TCheckRules> m_applied;         // every applied standard, in order
@@ -288,10 +296,7 @@ void Checker::add(const char* rule, const TCustomEntity* entity, std::string fil
 std::string Checker::relativeOnMedia(const std::string& native) const {
     // Plain text comparison first (the reader builds the paths from the same roots); a path met another
     // way (through a link) is compared by its components.
-    for (const auto& root : m_roots) {
-        std::string prefix = root.native();
-        if (!prefix.empty() && prefix.back() != fs::path::preferred_separator)
-            prefix += fs::path::preferred_separator;
+    for (const std::string& prefix : m_rootPrefixes) {
         if (native.size() > prefix.size() && native.compare(0, prefix.size(), prefix) == 0) {
             std::string rel = native.substr(prefix.size());
             std::replace(rel.begin(), rel.end(), '\\', '/');
@@ -908,7 +913,12 @@ void Checker::checkSerials() {
         std::set<int> seen;
         int last = -1;
         for (const TCustomEntity* document : documents) {
-            pugi::xml_node serial = document->Node.child(m_main.SerialElement.c_str());
+            // Directly in the record, or in one of its groups (a photograph's file information) mostly.
+            const char* name = m_main.SerialElement.c_str();
+            pugi::xml_node serial = document->Node.child(name);
+            for (pugi::xml_node group = document->Node.first_child(); !serial && group; group = group.next_sibling())
+                if (group.type() == pugi::node_element)
+                    serial = group.child(name);
             if (!serial)
                 serial = FindNodeDeep(document->Node, m_main.SerialElement);
             int value = 0;
