@@ -12,7 +12,7 @@
 #include "dialogs/SelBookDialog.h"
 #include "dialogs/SelectFolderDialog.h"
 #include "dialogs/SetUpMedia.h"
-#include "forms/ReadRunner.h"
+#include "framework/WorkRunner.h"
 #include "framework/Messages.h"
 #include "framework/Modal.h"
 #include "framework/MultiFormContainer.h"
@@ -189,16 +189,16 @@ void TfrmMain::showProgressWindow(int maximum, bool stoppable) {
     m_progress = new TfrmReaderProgress(this);
     m_progress->setMaximum(maximum);
     m_progress->btnStop()->setVisible(stoppable);
-    connect(m_runner, &TReadRunner::maximumChanged, m_progress, &TfrmReaderProgress::setMaximum);
-    connect(m_runner, &TReadRunner::folderChanged, m_progress, &TfrmReaderProgress::showFolder);
-    connect(m_runner, &TReadRunner::positionChanged, m_progress, &TfrmReaderProgress::setPosition);
-    connect(m_progress, &TfrmReaderProgress::stopRequested, m_runner, &TReadRunner::requestStop);
+    connect(m_runner, &TWorkRunner::maximumChanged, m_progress, &TfrmReaderProgress::setMaximum);
+    connect(m_runner, &TWorkRunner::folderChanged, m_progress, &TfrmReaderProgress::showFolder);
+    connect(m_runner, &TWorkRunner::positionChanged, m_progress, &TfrmReaderProgress::setPosition);
+    connect(m_progress, &TfrmReaderProgress::stopRequested, m_runner, &TWorkRunner::requestStop);
     m_progress->showCentred();
     g_hourglass = std::make_unique<Hourglass>();
 }
 
 TReadCallbacks TfrmMain::readCallbacks(const TInspectData& target) {
-    TReadRunner* runner = m_runner;
+    TWorkRunner* runner = m_runner;
     TReadCallbacks callbacks;
     callbacks.Cancel = runner->cancelFlag();
     callbacks.OnSetMax = [runner](int steps) { runner->reportMaximum(steps); };
@@ -244,7 +244,7 @@ bool TfrmMain::ReadDeliverable(const TSetUpResult& setUp) {
 
     showProgressWindow(1, true);
     TReadCallbacks callbacks = readCallbacks(*job->data);
-    TReadRunner* runner = m_runner;
+    TWorkRunner* runner = m_runner;
     ReadJob* reading = job.get();
     callbacks.OnNextMedium = [this, runner, reading](int number, std::string& dataRoot) {
         // Taken on the read's thread, before the question: the tree is the read's until it ends.

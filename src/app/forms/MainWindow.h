@@ -36,7 +36,7 @@ class TfrmEdlTreeView;
 class TfrmMultiFormContainer;
 class TfrmReaderProgress;
 class TInspectData;
-class TReadRunner;
+class TWorkRunner;
 class TfrmViewBase;
 class TRuleSplitter;
 struct TReadCallbacks;
@@ -260,7 +260,7 @@ private:
     int m_bottomHeight = 0;
     bool m_bottomDragged = false;
     TfrmReaderProgress* m_progress = nullptr;
-    TReadRunner* m_runner = nullptr;
+    TWorkRunner* m_runner = nullptr;
     std::shared_ptr<ReadJob> m_job;
     // The actions' states before a read made the window busy, restored after it.
     std::vector<std::pair<QPointer<QAction>, bool>> m_actionsBeforeBusy;

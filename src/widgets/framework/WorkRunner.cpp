@@ -1,12 +1,12 @@
-#include "forms/ReadRunner.h"
+#include "framework/WorkRunner.h"
 
 #include <QThread>
 
 namespace veritan {
 
-TReadRunner::TReadRunner(QObject* parent) : QObject(parent) {}
+TWorkRunner::TWorkRunner(QObject* parent) : QObject(parent) {}
 
-TReadRunner::~TReadRunner() {
+TWorkRunner::~TWorkRunner() {
     if (!m_thread)
         return;
     m_cancel.store(true);
@@ -21,7 +21,7 @@ TReadRunner::~TReadRunner() {
     m_thread = nullptr;
 }
 
-bool TReadRunner::start(std::function<void()> work) {
+bool TWorkRunner::start(std::function<void()> work) {
     if (m_thread)
         return false;
     m_cancel.store(false);
@@ -30,21 +30,21 @@ bool TReadRunner::start(std::function<void()> work) {
         m_channel->abandoned = false;
     }
     m_thread = QThread::create(std::move(work));
-    m_thread->setObjectName(QStringLiteral("veritan-read"));
-    connect(m_thread, &QThread::finished, this, &TReadRunner::threadEnded, Qt::QueuedConnection);
+    m_thread->setObjectName(QStringLiteral("veritan-work"));
+    connect(m_thread, &QThread::finished, this, &TWorkRunner::threadEnded, Qt::QueuedConnection);
     m_thread->start();
     return true;
 }
 
-bool TReadRunner::onOwnThread() const {
+bool TWorkRunner::onOwnThread() const {
     return QThread::currentThread() == thread();
 }
 
-void TReadRunner::postToOwnThread(std::function<void()> call) {
+void TWorkRunner::postToOwnThread(std::function<void()> call) {
     QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
 }
 
-void TReadRunner::threadEnded() {
+void TWorkRunner::threadEnded() {
     if (!m_thread)
         return;
     m_thread->wait(); // it has finished: this only joins it

@@ -1,5 +1,6 @@
 #pragma once
-// Runs one long piece of work (a deliverable's read) on a thread of its own while the window goes on.
+// Runs one long piece of work (a deliverable's read, a merge of media) on a thread of its own while the
+// window goes on.
 // The work reports through the runner's signals, which arrive queued on the window's thread; a question
 // that only the user can answer is put to the window's thread and the work waits for the answer. The
 // window never waits for the work: it learns of the end through finished().
@@ -19,13 +20,13 @@ class QThread;
 
 namespace veritan {
 
-class TReadRunner : public QObject {
+class TWorkRunner : public QObject {
     Q_OBJECT
 public:
-    explicit TReadRunner(QObject* parent = nullptr);
+    explicit TWorkRunner(QObject* parent = nullptr);
     // Stops work still running and waits for its thread: every question pending gets its fallback
     // answer, so the work cannot be left waiting for a window that is gone.
-    ~TReadRunner() override;
+    ~TWorkRunner() override;
 
     // Starts work on a new thread. False (and nothing started) while earlier work still runs.
     bool start(std::function<void()> work);
@@ -40,6 +41,9 @@ public:
     // fallback when the runner goes away first. An exception of the question is thrown here. Called on
     // the runner's own thread, the question simply runs.
     template <class R> R ask(std::function<R()> question, R fallback);
+
+    // Runs call on the runner's thread without waiting (queued after everything posted or asked before).
+    void post(std::function<void()> call) { postToOwnThread(std::move(call)); }
 
     // Called by the work: progress, each delivered queued to the window's thread.
     void reportMaximum(int steps) { Q_EMIT maximumChanged(steps); }
@@ -68,7 +72,7 @@ private:
     QThread* m_thread = nullptr;
 };
 
-template <class R> R TReadRunner::ask(std::function<R()> question, R fallback) {
+template <class R> R TWorkRunner::ask(std::function<R()> question, R fallback) {
     if (onOwnThread())
         return question();
     struct Answer {
