@@ -11,6 +11,7 @@
 #include "model/EntityTree.h"
 #include "parts/CheckDeliverable.h"
 #include "parts/EdlTreeView.h"
+#include "dialogs/SelectFolderDialog.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -173,6 +174,60 @@ TEST_F(CheckPageTest, ATreeChangeStopsTheRunAndEmptiesTheList) {
     Q_EMIT page->closeRequested(page);
     processEvents();
     EXPECT_EQ(main->findChild<TfrmCheckDeliverable*>(), nullptr);
+}
+
+// A deliverable of two media, with a leftover file on the first: read from two folders, both are checked
+// and the file is found; read one disc after the other in one drive, only the second is there to check,
+// and the page says that the first was not looked at.
+TEST_F(CheckPageTest, EveryMediumReadThatIsAtHandIsChecked) {
+    const fs::path sample = fs::path(VERITAN_SOURCE_DIR) / "samples" / "construction-2media";
+    struct Case {
+        const char* name;
+        bool oneDrive;
+        const char* summary;
+    } const cases[] = {
+        {"two folders", false, "エラー 0 件　警告 1 件　情報 0 件"},
+        {"one drive", true,
+         "エラー 0 件　警告 0 件　情報 0 件　（1 枚目のメディアは手元にないため、そのファイルはチェックしていません）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        main.reset();
+        messages.clear();
+        fs::remove_all(disc);
+        const fs::path second = temp.path() / "second";
+        fs::remove_all(second);
+        fs::copy(sample / "MEDIA1", disc, fs::copy_options::recursive);
+        fs::copy(sample / "MEDIA2", second, fs::copy_options::recursive);
+        std::ofstream(disc / "Thumbs.db") << "x";
+        if (c.oneDrive) {
+            // While the prompt for medium 2 is up, the disc in the drive is changed; OK reads it.
+            messages.onShow = [&](const QString& text) {
+                if (text.contains(QStringLiteral("枚目のメディアをセットしてください。"))) {
+                    fs::remove_all(disc);
+                    fs::copy(second, disc, fs::copy_options::recursive);
+                }
+            };
+            messages.answer({MsgButton::Ok});
+        } else {
+            messages.onShow = {};
+            messages.answer({MsgButton::Custom}); // "フォルダ選択"
+            driver.only([&](QDialog* d) {
+                auto* w = qobject_cast<TfrmSelectFolder*>(d);
+                if (!w)
+                    return false;
+                EXPECT_TRUE(w->fvlSelectFolder()->SetSelectedPath(QString::fromStdString(second.string())));
+                w->okClicked();
+                return true;
+            });
+        }
+        readSample();
+        TfrmCheckDeliverable* page = checkPage();
+        ASSERT_NE(page, nullptr);
+        page->chkPictures()->setChecked(false);
+        ASSERT_TRUE(runAndWait(page));
+        EXPECT_EQ(page->lblSummary()->text(), QString::fromUtf8(c.summary));
+    }
 }
 
 } // namespace

@@ -214,6 +214,7 @@ TEST_F(PhotoViewerTest, PhotoCommandStartsTheViewerOnThePhotoFolderAndASwitchClo
 
     answerWizard();
     ASSERT_TRUE(window.ConstructionSwitch()); // 工事切り替え
+    ASSERT_TRUE(waitForRead(window));
     EXPECT_EQ(process->state(), QProcess::NotRunning);
 }
 

@@ -126,6 +126,7 @@ protected:
         ASSERT_FALSE(candidates.empty());
         setUp.Book = candidates.Items(0);
         main->ReadDeliverable(setUp);
+        ASSERT_TRUE(waitForRead(*main));
         processEvents();
     }
 

@@ -122,6 +122,7 @@ protected:
         main->resize(1100, 760);
         main->show();
         ASSERT_TRUE(main->ConstructionSwitch());
+        ASSERT_TRUE(waitForRead(*main));
         processEvents();
     }
 

@@ -102,6 +102,7 @@ TEST_F(MainWindowTest, WizardSkipsPagesByTheSavedOrganisationAndTheSingleCandida
     main.suppressFirstSwitch();
     main.show();
     ASSERT_TRUE(main.ConstructionSwitch());
+    ASSERT_TRUE(waitForRead(main));
 
     EXPECT_EQ(pages, (std::vector<int>{3, 1, 3}));
     EXPECT_EQ(messages.texts().count(
@@ -132,6 +133,7 @@ TEST_F(MainWindowTest, ReadFillsTheTreeCaptionStatusAndIndexView) {
     main.suppressFirstSwitch();
     main.show();
     ASSERT_TRUE(main.ConstructionSwitch());
+    ASSERT_TRUE(waitForRead(main));
 
     EXPECT_EQ(standardsListed, 2) << "the deliverable's standard and the photographs' standard";
     EXPECT_EQ(main.windowTitle(),
@@ -175,6 +177,7 @@ TEST_F(MainWindowTest, FolderSelectionShowsTheViewOfItsTypeAndTheStatePaneRule) 
     main.suppressFirstSwitch();
     main.show();
     ASSERT_TRUE(main.ConstructionSwitch());
+    ASSERT_TRUE(waitForRead(main));
     ASSERT_TRUE(action(main, "miInspectState")->isChecked());
 
     struct Case {
@@ -270,6 +273,7 @@ TEST_F(MainWindowTest, ClosingWithAModifiedHistoryAsksFirst) {
     main.suppressFirstSwitch();
     main.show();
     ASSERT_TRUE(main.ConstructionSwitch());
+    ASSERT_TRUE(waitForRead(main));
 
     TEdlFolder* meet = InspectData().ConstructionFolder().FindFolder("MEET");
     auto* file = asFile(asDocument(meet->Children[0])->Children[0]);
@@ -307,6 +311,7 @@ TEST_F(MainWindowTest, SecondMediumIsAnsweredThroughThePromptsFolderChoice) {
     main.suppressFirstSwitch();
     main.show();
     ASSERT_TRUE(main.ConstructionSwitch());
+    ASSERT_TRUE(waitForRead(main));
 
     EXPECT_EQ(messages.texts().first(), QStringLiteral("2 枚目のメディアをセットしてください。"));
     EXPECT_FALSE(messages.shown(QStringLiteral("読み込まれている XML データが異なります。")));
@@ -345,6 +350,7 @@ TEST_F(MainWindowTest, FolderOfAnotherDeliverableAtThePromptIsRefused) {
     main.suppressFirstSwitch();
     main.show();
     ASSERT_TRUE(main.ConstructionSwitch());
+    ASSERT_TRUE(waitForRead(main));
     const QStringList expected = {
         QStringLiteral("2 枚目のメディアをセットしてください。"),
         QStringLiteral(
@@ -387,6 +393,7 @@ TEST_F(MainWindowTest, StoredSettingsAndModeChecksRoundTrip) {
         EXPECT_TRUE(action(main, "miCommentSet")->isChecked());
 
         ASSERT_TRUE(main.ConstructionSwitch());  // the menus are usable once a deliverable was read
+        ASSERT_TRUE(waitForRead(main));
         main.setListMode(!main.thumbnailMode()); // what the "表示切替" button does
         EXPECT_TRUE(action(main, "pmList")->isChecked());
         EXPECT_FALSE(action(main, "miThumb")->isChecked());
@@ -424,6 +431,7 @@ TEST_F(MainWindowTest, BottomPagesShareOneContainerThatGoesWithTheLastPage) {
         main.resize(1000, 700);
         main.show();
         ASSERT_TRUE(main.ConstructionSwitch());
+        ASSERT_TRUE(waitForRead(main));
         EXPECT_TRUE(action(main, "tbnSearch")->isEnabled());
 
         action(main, "miSearch")->trigger();

@@ -188,6 +188,7 @@ TEST_F(RelationSearchTest, MeetingChainShowsUpperSelfLowerAndTheDanglingLink) {
     // A construction switch closes every relation window.
     answerWizard();
     ASSERT_TRUE(main->ConstructionSwitch());
+    ASSERT_TRUE(waitForRead(*main));
     processEvents();
     EXPECT_TRUE(TRelationViewManager::instance().windows().empty());
 }

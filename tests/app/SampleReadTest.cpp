@@ -4,8 +4,10 @@
 
 #include "AppFixture.h"
 
+#include "base/FileUtil.h"
 #include "base/ProgramFolders.h"
 #include "dialogs/AppliedStandardsDialog.h"
+#include "dialogs/ReaderProgress.h"
 #include "dialogs/SelectFolderDialog.h"
 #include "dialogs/SetUpMedia.h"
 #include "forms/MainWindow.h"
@@ -24,7 +26,14 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QThread>
+#include <QTimer>
+#include <QTest>
+
+#include <atomic>
 #include <filesystem>
+#include <future>
 
 using namespace veritan;
 using namespace veritan::test;
@@ -89,6 +98,7 @@ TEST_F(SampleReadTest, ConstructionDeliverableReadsIntoTreeAndIndexView) {
     main.resize(1100, 720);
     main.show();
     ASSERT_TRUE(main.ConstructionSwitch());
+    ASSERT_TRUE(waitForRead(main));
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QStringLiteral(" | "));
 
     const TDataInfo& info = InspectData().DataInfo();
@@ -150,6 +160,7 @@ TEST_F(SampleReadTest, TwoMediaAreReadThroughTheNextMediumPrompt) {
     main.suppressFirstSwitch();
     main.show();
     ASSERT_TRUE(main.ConstructionSwitch());
+    ASSERT_TRUE(waitForRead(main));
     EXPECT_EQ(messages.texts().first(), QStringLiteral("2 枚目のメディアをセットしてください。"));
     EXPECT_EQ(messages.texts().size(), 1) << messages.texts().join(QStringLiteral(" | "));
     EXPECT_EQ(main.mediaStatus()->text(), QStringLiteral("メディア番号：2 / 2      "));
@@ -165,6 +176,7 @@ TEST_F(SampleReadTest, StoppedReadIsCompletedByRefreshFromTheSecondMedium) {
     main.suppressFirstSwitch();
     main.show();
     ASSERT_TRUE(main.ConstructionSwitch());
+    ASSERT_TRUE(waitForRead(main));
     EXPECT_TRUE(messages.shown(QStringLiteral("このメディア以降のデータ読み込みを中止しますか？")));
     EXPECT_EQ(main.mediaStatus()->text(), QStringLiteral("メディア番号：1 / 2      "));
     auto photoMedia = [] {
@@ -186,10 +198,129 @@ TEST_F(SampleReadTest, StoppedReadIsCompletedByRefreshFromTheSecondMedium) {
         return true;
     });
     main.RefreshCommand();
+    ASSERT_TRUE(waitForRead(main));
     EXPECT_EQ(main.mediaStatus()->text(), QStringLiteral("メディア番号：2 / 2      "));
     for (int medium : photoMedia())
         EXPECT_EQ(medium, 2);
     EXPECT_TRUE(main.centralWidget()->isEnabled()) << "the window is usable again";
+}
+
+// The read runs on a thread of its own. To look at the window while it runs, the read is held where it
+// records the files it found (the icon lookup that it calls on its thread) until the test lets it go.
+class HeldRead {
+public:
+    HeldRead() {
+        SetIconIndexHook([this](const std::string&) {
+            // On the window's thread it must not wait: that read would never end (and fails the test).
+            if (!m_held.exchange(true) && QThread::currentThread() != qApp->thread())
+                m_release.get_future().wait();
+            return -1;
+        });
+    }
+    ~HeldRead() {
+        release();
+        SetIconIndexHook({});
+    }
+    // Waits (the window's events running) until the read is held.
+    bool waitUntilHeld() { return QTest::qWaitFor([this] { return m_held.load(); }, 30000); }
+    void release() {
+        if (!m_released) {
+            m_released = true;
+            m_release.set_value();
+        }
+    }
+
+private:
+    std::atomic<bool> m_held{false};
+    bool m_released = false;
+    std::promise<void> m_release;
+};
+
+// While the read runs, the window's thread is free (timers fire, the progress window is up), nothing that
+// would touch the tree being built can be started (every action waits, a second read is refused), and
+// the tree is shown only once the read has ended.
+TEST_F(SampleReadTest, TheReadRunsOffTheWindowThreadAndNothingReentersIt) {
+    answerWizard(sample("construction"));
+    TfrmMain main;
+    main.suppressFirstSwitch();
+    main.show();
+    HeldRead hold;
+    std::vector<bool> finished;
+    QObject::connect(&main, &TfrmMain::readFinished, [&](bool read) { finished.push_back(read); });
+
+    ASSERT_TRUE(main.ConstructionSwitch());
+    ASSERT_TRUE(hold.waitUntilHeld());
+    EXPECT_TRUE(main.reading());
+    bool fired = false;
+    QTimer::singleShot(0, [&] { fired = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fired; }, 5000)) << "a timer fires while the read runs";
+    ASSERT_NE(main.readerProgress(), nullptr);
+    EXPECT_TRUE(main.readerProgress()->isVisible());
+    EXPECT_TRUE(InspectData().ConstructionFolder().Children.empty()) << "no half-built tree is shown";
+    EXPECT_EQ(main.treeView()->trlEdl()->topLevelItemCount(), 0);
+    for (const char* name : {"miNewKoji", "miRefresh", "miSearch", "miHistory", "miExit"})
+        EXPECT_FALSE(main.findChild<QAction*>(QLatin1String(name))->isEnabled()) << name;
+    EXPECT_FALSE(main.ConstructionSwitch()) << "a second read is refused";
+    TSetUpResult again;
+    again.DataPath = sample("construction").string();
+    EXPECT_FALSE(main.ReadDeliverable(again));
+    main.RefreshCommand();
+    main.ImportBinderCommand();
+    EXPECT_TRUE(finished.empty());
+
+    hold.release();
+    ASSERT_TRUE(waitForRead(main));
+    EXPECT_EQ(finished, std::vector<bool>{true});
+    EXPECT_EQ(main.readerProgress(), nullptr);
+    EXPECT_TRUE(main.dataLoaded());
+    EXPECT_FALSE(InspectData().ConstructionFolder().Children.empty());
+    EXPECT_GT(main.treeView()->trlEdl()->topLevelItemCount(), 0);
+    EXPECT_TRUE(main.centralWidget()->isEnabled());
+    for (const char* name : {"miNewKoji", "miSearch", "miHistory", "miExit"})
+        EXPECT_TRUE(main.findChild<QAction*>(QLatin1String(name))->isEnabled()) << name;
+}
+
+// The stop button ends the read without showing any of it: after a deliverable was shown, the window is
+// left without one (the switch command ready, the others waiting for a deliverable, no work folder of the
+// stopped read), and the next read is whole.
+TEST_F(SampleReadTest, StoppingTheReadLeavesAnEmptyConsistentWindow) {
+    answerWizard(sample("construction"));
+    TfrmMain main;
+    main.suppressFirstSwitch();
+    main.show();
+    ASSERT_TRUE(main.ConstructionSwitch());
+    ASSERT_TRUE(waitForRead(main));
+    ASSERT_TRUE(main.dataLoaded());
+    std::vector<bool> finished;
+    QObject::connect(&main, &TfrmMain::readFinished, [&](bool read) { finished.push_back(read); });
+    {
+        HeldRead hold;
+        ASSERT_TRUE(main.ConstructionSwitch());
+        ASSERT_TRUE(hold.waitUntilHeld());
+        QPushButton* stop = main.readerProgress()->btnStop();
+        ASSERT_TRUE(stop->isVisible());
+        stop->click();
+        EXPECT_FALSE(stop->isEnabled());
+        hold.release();
+        ASSERT_TRUE(waitForRead(main));
+    }
+    EXPECT_EQ(finished, std::vector<bool>{false});
+    EXPECT_FALSE(main.dataLoaded());
+    EXPECT_TRUE(InspectData().ConstructionFolder().Children.empty());
+    EXPECT_EQ(main.treeView()->trlEdl()->topLevelItemCount(), 0);
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("Veritan"));
+    EXPECT_TRUE(main.centralWidget()->isEnabled());
+    EXPECT_TRUE(main.findChild<QAction*>(QStringLiteral("miNewKoji"))->isEnabled());
+    for (const char* name : {"miRefresh", "miSearch", "miHistory"})
+        EXPECT_FALSE(main.findChild<QAction*>(QLatin1String(name))->isEnabled()) << name;
+    EXPECT_TRUE(!fs::exists(WorkFolder()) || fs::is_empty(WorkFolder())) << "no copies of the stopped read";
+
+    ASSERT_TRUE(main.ConstructionSwitch());
+    ASSERT_TRUE(waitForRead(main));
+    EXPECT_EQ(finished, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(main.dataLoaded());
+    EXPECT_GT(main.treeView()->trlEdl()->topLevelItemCount(), 0);
+    EXPECT_TRUE(main.findChild<QAction*>(QStringLiteral("miSearch"))->isEnabled());
 }
 
 } // namespace

@@ -64,6 +64,7 @@ TfrmMain& SampleWindowFixture::readSample(const std::function<void(const fs::pat
     main->resize(1100, 720);
     main->show();
     EXPECT_TRUE(main->ConstructionSwitch());
+    EXPECT_TRUE(waitForRead(*main));
     processEvents();
     return *main;
 }

@@ -1,5 +1,9 @@
 #include "TestSupport.h"
 
+#include "forms/MainWindow.h"
+
+#include <QTest>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -8,6 +12,10 @@
 #include <stdexcept>
 
 namespace veritan::test {
+
+bool waitForRead(TfrmMain& main, int timeoutMs) {
+    return QTest::qWaitFor([&main] { return !main.reading(); }, timeoutMs);
+}
 
 MessageRecorder::MessageRecorder() {
     m_previous = setMessageHook([this](const MessageRequest& r) {

@@ -21,7 +21,15 @@ inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
 }
 
+namespace veritan {
+class TfrmMain;
+}
+
 namespace veritan::test {
+
+// Waits (the event loop running) until the window's read or refresh has ended and the window shows its
+// result; false when it has not ended within the time. Returns at once when none runs.
+bool waitForRead(TfrmMain& main, int timeoutMs = 60000);
 
 // Records every message box and answers from a queue (default: the box's default button).
 class MessageRecorder {

@@ -154,6 +154,7 @@ TEST_F(ThumbSampleTest, MainWindowShowsThePhotographsAsThumbnails) {
     main.resize(1100, 760);
     main.show();
     ASSERT_TRUE(main.ConstructionSwitch());
+    ASSERT_TRUE(waitForRead(main));
     processEvents();
     main.setListMode(true);
     TEdlFolder* photos = InspectData().ConstructionFolder().FindFolder("PHOTO");

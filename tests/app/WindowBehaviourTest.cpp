@@ -290,6 +290,7 @@ TEST_F(WindowBehaviourTest, PromptsDuringAReadAreAboveTheProgressWindowAndHaveTh
         return true;
     });
     ASSERT_TRUE(main.ConstructionSwitch());
+    ASSERT_TRUE(waitForRead(main));
     setMessageHook(recorder);
     EXPECT_TRUE(folderDialogSeen);
     const QStringList expected = {
@@ -308,6 +309,7 @@ TEST_F(WindowBehaviourTest, SelectionAndViewStayOverMinimiseAndRestore) {
     main.suppressFirstSwitch();
     main.show();
     ASSERT_TRUE(main.ConstructionSwitch());
+    ASSERT_TRUE(waitForRead(main));
     TEdlFolder* meet = InspectData().ConstructionFolder().FindFolder("MEET");
     ASSERT_NE(meet, nullptr);
     QTreeWidgetItem* item = main.treeView()->FindNode(meet);
@@ -344,6 +346,7 @@ TEST_F(WindowBehaviourTest, TreeCountsFitTheDefaultPanelWidth) {
     main.suppressFirstSwitch();
     main.show();
     ASSERT_TRUE(main.ConstructionSwitch());
+    ASSERT_TRUE(waitForRead(main));
     ASSERT_EQ(main.pnlLeft()->width(), 200);
     QTreeWidget* tree = main.treeView()->trlEdl();
     const int viewport = tree->viewport()->width();
@@ -369,6 +372,7 @@ TEST_F(WindowBehaviourTest, BinderImportSelectsTheRootWithTheFocusInTheTree) {
     main.suppressFirstSwitch();
     main.show();
     ASSERT_TRUE(main.ConstructionSwitch());
+    ASSERT_TRUE(waitForRead(main));
     main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     QTreeWidget* tree = main.treeView()->trlEdl();

@@ -4,7 +4,9 @@
 #include "AppFixture.h"
 
 #include "base/ProgramFolders.h"
+#include "base/FileUtil.h"
 #include "dialogs/MergeWindows.h"
+#include "framework/WorkRunner.h"
 #include "dialogs/SelBookDialog.h"
 #include "dialogs/SelectFolderDialog.h"
 #include "dialogs/SetUpMedia.h"
@@ -14,13 +16,20 @@
 #include "standards/Books.h"
 
 #include <QCheckBox>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
 #include <QDate>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <set>
+#include <thread>
 
 using namespace veritan;
 using namespace veritan::test;
@@ -120,6 +129,7 @@ TEST_F(WizardTest, MergingTwoMediaBuildsADatedFolderThatIsRead) {
     main.suppressFirstSwitch();
     main.show();
     ASSERT_TRUE(main.ConstructionSwitch());
+    ASSERT_TRUE(waitForRead(main));
 
     EXPECT_TRUE(messages.shown(QStringLiteral("2枚目のメディアを挿入して下さい。")));
     EXPECT_TRUE(messages.shown(QStringLiteral("結合が終了しました。")));
@@ -159,11 +169,81 @@ TEST_F(WizardTest, AMergeThatCannotBeFinishedIsReportedAndNeverCalledDone) {
     main.suppressFirstSwitch();
     main.show();
     main.ConstructionSwitch();
+    ASSERT_TRUE(waitForRead(main));
 
     EXPECT_FALSE(messages.shown(QStringLiteral("結合が終了しました。")))
         << messages.texts().join(" | ").toStdString();
     EXPECT_TRUE(messages.shown(QStringLiteral("PHOTO.XML"))) << messages.texts().join(" | ").toStdString();
     EXPECT_TRUE(fs::is_empty(target)) << "the unfinished copy is gone";
+}
+
+// The merge copies on a thread of its own. Its questions and the copy window come to the window's thread,
+// which goes on meanwhile (a timer fires while a file is being copied); the file-by-file progress arrives
+// there too, its last state included.
+TEST_F(WizardTest, TheMergeCopiesOffTheWindowThreadAndAsksOnIt) {
+    const fs::path disc1 = writeDisc("DISC1", 1, 2, {"P1.JPG"});
+    const fs::path disc2 = writeDisc("DISC2", 2, 2, {"P2.JPG", "P3.JPG"});
+    const fs::path target = temp.folder("MERGED");
+    QThread* const windowThread = QThread::currentThread();
+
+    struct Recording : TMediaMergeUI {
+        QThread* windowThread;
+        fs::path second;
+        std::vector<std::string> calls;
+        bool offThread = false;
+        TCopyProgress last;
+        void note(const char* what) {
+            calls.emplace_back(what);
+            offThread = offThread || QThread::currentThread() != windowThread;
+        }
+        void ShowMessage(TMessageKind, const std::string&) override { note("message"); }
+        bool Confirm(const std::string&) override { return note("confirm"), false; }
+        bool RetryOrCancel(const std::string&) override { return note("retry"), false; }
+        TMediumAnswer AskForMedium(const std::string&) override {
+            return note("medium"), TMediumAnswer::SelectFolder;
+        }
+        std::optional<fs::path> SelectFolder(const fs::path&) override { return note("folder"), second; }
+        void ShowProgress(const TCopyProgress& p) override { note("show"), last = p; }
+        void UpdateProgress(const TCopyProgress& p) override {
+            offThread = offThread || QThread::currentThread() != windowThread;
+            last = p;
+        }
+        void HideProgress() override { note("hide"); }
+        void CloseProgress() override { note("close"); }
+    } ui;
+    ui.windowThread = windowThread;
+    ui.second = disc2;
+
+    TWorkRunner runner;
+    TMergeUIOnThread onThread(ui, runner);
+    std::atomic<bool> timerFired{false}, firedDuringCopy{false};
+    std::set<QThread*> copyThreads;
+    TMediaReadController controller(onThread);
+    controller.SetTemporaryFolder(temp.folder("TMP"));
+    controller.SetFileCopier([&](const fs::path& from, const fs::path& to, std::string&) {
+        copyThreads.insert(QThread::currentThread());
+        if (copyThreads.count(windowThread) == 0 && !firedDuringCopy) {
+            // Held until the window's thread has run a timer (bounded, so a merge on that thread fails).
+            for (int i = 0; i < 500 && !timerFired; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            firedDuringCopy = timerFired.load();
+        }
+        return copyFileOverwrite(from, to);
+    });
+    bool merged = false;
+    QTimer::singleShot(0, [&] { timerFired = true; });
+    QEventLoop copying;
+    QObject::connect(&runner, &TWorkRunner::finished, &copying, &QEventLoop::quit);
+    ASSERT_TRUE(runner.start([&] { merged = controller.Merge(disc1, target); }));
+    copying.exec();
+
+    EXPECT_TRUE(merged);
+    EXPECT_TRUE(firedDuringCopy) << "the window's thread ran while a file was copied";
+    EXPECT_EQ(copyThreads.count(windowThread), 0u);
+    EXPECT_FALSE(ui.offThread) << "every question and window change came to the window's thread";
+    EXPECT_EQ(ui.calls, (std::vector<std::string>{"show", "hide", "medium", "folder", "show", "close", "message"}));
+    EXPECT_EQ(ui.last.FilePosition, ui.last.FileMax + 1) << "the last progress arrived";
+    EXPECT_TRUE(fs::exists(target / "PHOTO/PIC/P3.JPG"));
 }
 
 TEST(SelBookTest, FirstRowIsChosenAndOnlyOkEndsTheDialog) {

@@ -65,8 +65,9 @@ TEST_F(CheckCliTest, AnErrorExitsThreeAndNamesTheEntity) {
     CliResult result = cli({"check", disc.string(), "--no-pictures"});
     ASSERT_EQ(result.exitCode, 3) << result.err;
     const json out = result.json();
-    EXPECT_EQ(out["counts"]["error"], 2) << result.out; // the missing original, the photograph's name
-    EXPECT_EQ(out["counts"]["warning"], 1) << result.out; // the file no management file names
+    EXPECT_EQ(out["counts"]["error"], 1) << result.out; // the missing original
+    // The file no management file names, once: not also for a name the photographs' rule refuses.
+    EXPECT_EQ(out["counts"]["warning"], 1) << result.out;
     bool missing = false, unreferenced = false;
     for (const auto& f : out["findings"]) {
         if (f["rule"] == "file-missing") {

@@ -143,7 +143,13 @@ std::string pick(const std::string& key, int index) {
     const auto& p = pool(key);
     const std::string& base = p[static_cast<size_t>((index - 1) % static_cast<int>(p.size()))];
     int round = (index - 1) / static_cast<int>(p.size());
-    return round == 0 ? base : base + "（その" + std::to_string(round + 1) + "）";
+    if (round == 0)
+        return base;
+    // Full-width digits: titles are full-width text.
+    std::string number;
+    for (char digit : std::to_string(round + 1))
+        number += std::string("\xEF\xBC") + static_cast<char>(0x90 + (digit - '0')); // U+FF10 + digit
+    return base + "（その" + number + "）";
 }
 
 std::string poolKeyOf(const LayoutFolder& folder) {

@@ -9,7 +9,7 @@ import re
 from dataclasses import dataclass, field
 from pathlib import Path
 
-from model import evaluate
+from model import evaluate, find_path
 from sources import SourceError, read_lines
 
 RULES = ["file-missing", "file-unreferenced", "name-rule", "element-required", "element-type", "element-length",
@@ -114,6 +114,33 @@ def role_elements(elements, role: str) -> list[str]:
     return found
 
 
+def record_groups(mfile, tree) -> list[tuple[str, bool]]:
+    """Every group of the record a structure describes (its Base variant), as a path of names from the
+    record's element, and whether it must be present: a group that occurs once or more ("" or "+"), not
+    one that may be left out ("?" or "*")."""
+    base = next((path for variant, path in mfile.variants if variant == "Base"), None)
+    if base is None:
+        return []
+    if base == ".":
+        top, elements = mfile.root, tree
+    else:
+        record = find_path(tree, base)
+        if record is None or not record.group:
+            return []
+        top, elements = record.name, record.children
+    found = []
+
+    def walk(prefix: str, children):
+        for e in children:
+            if e.group:
+                path = prefix + "/" + e.name
+                found.append((path, e.repeat not in ("?", "*")))
+                walk(path, e.children)
+
+    walk(top, elements)
+    return found
+
+
 def write_check_rules(path: Path, standard, owner_folder: str, checks: Checks, xml_class):
     """CheckRules.XML of one standard folder."""
     revision = standard.revision
@@ -139,6 +166,8 @@ def write_check_rules(path: Path, standard, owner_folder: str, checks: Checks, x
             if names:
                 attrs[key] = names[0]
         xml.empty("Structure", attrs)
+        for group, required in record_groups(mfile, tree):
+            xml.empty("Group", {"Structure": name, "Path": group, "Required": "1" if required else "0"})
     output = revision.output or standard.family.output
     if output:
         xml.empty("Period", {"Start": output[3], "End": output[4]})

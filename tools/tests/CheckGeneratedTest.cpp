@@ -50,6 +50,20 @@ void editXml(const fs::path& file, const std::string& anchor, const std::string&
     writeBytes(file, utf8ToCp932(text));
 }
 
+// Removes the first element `name` (with its content) after the first `anchor` in a Shift_JIS file.
+void removeElement(const fs::path& file, const std::string& anchor, const std::string& name) {
+    std::string text = cp932ToUtf8(readBytes(file));
+    const std::size_t start = anchor.empty() ? 0 : text.find(anchor);
+    ASSERT_NE(start, std::string::npos) << anchor << " not in " << file;
+    const std::size_t open = text.find("<" + name + ">", start);
+    ASSERT_NE(open, std::string::npos) << name << " not in " << file;
+    const std::string closing = "</" + name + ">";
+    const std::size_t close = text.find(closing, open);
+    ASSERT_NE(close, std::string::npos) << closing << " not in " << file;
+    text.erase(open, close + closing.size() - open);
+    writeBytes(file, utf8ToCp932(text));
+}
+
 // "/"-joined names below the construction folder; "" for the root, "-" for no entity.
 std::string pathOf(const TCustomEntity* entity) {
     if (!entity)
@@ -110,31 +124,37 @@ protected:
 
     // Reads the deliverable as the wizard would (the standard `code` among the candidates) and checks it.
     TCheckResult check(const std::vector<fs::path>& roots, int code, std::uint8_t owner = 1, bool pictures = true) {
-        DiscardInspectData();
-        DiscardXMLContainer();
-        resetWorkFolderForTesting();
-        TBooks candidates;
-        FindCandidateStandards(roots.front(), OwnerDataFolder(owner), candidates);
-        const TBook* chosen = &candidates.Items(0);
-        for (std::size_t i = 0; i < candidates.Count(); ++i)
-            if (candidates.Items(i).Kind == code)
-                chosen = &candidates.Items(i);
-        EXPECT_NE(chosen->Kind, 0) << "no standard fits " << roots.front();
-        TReadRequest request;
-        request.DataRoot = roots.front();
-        request.OwnerType = owner;
-        request.Book.Assign(*chosen);
-        TReadCallbacks callbacks;
-        callbacks.OnNextMedium = [roots, next = std::size_t{1}](int, std::string& dataRoot) mutable {
+        read(roots.front(), code, owner, [roots, next = std::size_t{1}](int, std::string& dataRoot) mutable {
             if (next >= roots.size())
                 return false;
             dataRoot = roots[next++].string();
             return true;
-        };
-        ReadConstruction(InspectData(), request, callbacks);
+        });
         TCheckOptions options;
         options.Pictures = pictures;
         return CheckDeliverable(InspectData(), roots, options);
+    }
+
+    // Reads the deliverable from its first medium; nextMedium answers the requests for the others.
+    void read(const fs::path& first, int code, std::uint8_t owner,
+              std::function<bool(int, std::string&)> nextMedium) {
+        DiscardInspectData();
+        DiscardXMLContainer();
+        resetWorkFolderForTesting();
+        TBooks candidates;
+        FindCandidateStandards(first, OwnerDataFolder(owner), candidates);
+        const TBook* chosen = &candidates.Items(0);
+        for (std::size_t i = 0; i < candidates.Count(); ++i)
+            if (candidates.Items(i).Kind == code)
+                chosen = &candidates.Items(i);
+        EXPECT_NE(chosen->Kind, 0) << "no standard fits " << first;
+        TReadRequest request;
+        request.DataRoot = first;
+        request.OwnerType = owner;
+        request.Book.Assign(*chosen);
+        TReadCallbacks callbacks;
+        callbacks.OnNextMedium = std::move(nextMedium);
+        ReadConstruction(InspectData(), request, callbacks);
     }
 
     static std::string describe(const TCheckResult& result, TCheckLevel worst = TCheckLevel::Warning) {
@@ -221,6 +241,9 @@ const Fault kFaults[] = {
      TCheckLevel::Error, "M0002_01.PDF", nullptr},
     {"leftover file", [](const fs::path& r) { writeBytes(r / "Thumbs.db", "x"); }, "file-unreferenced",
      TCheckLevel::Warning, "-", "Thumbs.db"},
+    // Its name breaks the photographs' naming rule too; the file is reported once, for being there.
+    {"leftover file among the photographs", [](const fs::path& r) { writeBytes(r / "PHOTO/PIC/Thumbs.db", "x"); },
+     "file-unreferenced", TCheckLevel::Warning, "-", "PHOTO/PIC/Thumbs.db"},
     // The ledger's photograph of the site before the works, named by REGISTER.XML for the folder itself
     // (present, it is referenced: the pristine deliverable has no finding).
     {"ledger photograph missing", [](const fs::path& r) { fs::remove(r / "REGISTER/PRE-PIC.JPG"); },
@@ -262,6 +285,25 @@ const Fault kFaults[] = {
                  "");
      },
      "element-required", TCheckLevel::Error, "PLA01_01.PDF", nullptr},
+    {"mandatory group of a photograph left out",
+     [](const fs::path& r) { removeElement(r / "PHOTO/PHOTO.XML", "P0000002.JPG", "撮影情報"); }, "element-required",
+     TCheckLevel::Error, "^P0000002.JPG", nullptr},
+    {"mandatory value of a group that is present left out",
+     [](const fs::path& r) { removeElement(r / "PHOTO/PHOTO.XML", "P0000002.JPG", "撮影年月日"); },
+     "element-required", TCheckLevel::Error, "^P0000002.JPG", nullptr},
+    {"half-width letters in a full-width value of a photograph",
+     [](const fs::path& r) { editXml(r / "PHOTO/PHOTO.XML", "P0000002.JPG", "<写真-大分類>", "<写真-大分類>ABC"); },
+     "element-type", TCheckLevel::Error, "^P0000002.JPG", nullptr},
+    {"half-width digit in a full-width value of an original file",
+     [](const fs::path& r) {
+         editXml(r / "PLAN/PLAN.XML", "PLA01_01.PDF", "<オリジナルファイル内容>", "<オリジナルファイル内容>1");
+     },
+     "element-type", TCheckLevel::Error, "PLA01_01.PDF", nullptr},
+    {"half-width blank in a full-width value of the index file",
+     [](const fs::path& r) {
+         editXml(r / "INDEX_C.XML", "", "<発注者-大分類>国土交通省", "<発注者-大分類>国土 交通省");
+     },
+     "element-type", TCheckLevel::Error, "", nullptr},
     {"date that does not exist",
      [](const fs::path& r) {
          std::string text = cp932ToUtf8(readBytes(r / "PHOTO/PHOTO.XML"));
@@ -406,6 +448,34 @@ TEST_F(PlantedFaults, EachFaultGivesItsRulesFindingOnItsEntityAndNothingElse) {
     }
 }
 
+// A group the record may leave out is no fault when it is absent, nor are the mandatory values it would
+// hold; neither is full-width text with full-width digits, blanks and line breaks.
+TEST_F(PlantedFaults, WhatTheRecordMayLeaveOutOrHoldIsNoFault) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& root)> plant;
+    } const cases[] = {
+        {"related documents of a meeting record",
+         [](const fs::path& r) { removeElement(r / "MEET/MEET.XML", "", "関連資料"); }},
+        {"facility of the index file", [](const fs::path& r) { removeElement(r / "INDEX_C.XML", "", "施設情報"); }},
+        {"full-width digits, blank and line break in a full-width value",
+         [](const fs::path& r) {
+             editXml(r / "PHOTO/PHOTO.XML", "P0000002.JPG", "<写真-大分類>工事", "<写真-大分類>工事（その１２）　第\r\n２回");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir copy;
+        fs::copy(s_pristine->path(), copy.path(), fs::copy_options::recursive);
+        const int failures = failedParts();
+        c.plant(copy.path());
+        if (failedParts() != failures)
+            continue;
+        const TCheckResult result = check({copy.path()}, 52, 1, false);
+        EXPECT_EQ(result.Errors + result.Warnings, 0) << describe(result);
+    }
+}
+
 TEST_F(PlantedFaults, WithoutPicturesNoPhotographIsDecoded) {
     TempDir copy;
     fs::copy(s_pristine->path(), copy.path(), fs::copy_options::recursive);
@@ -464,6 +534,67 @@ TEST_F(CheckFixture, MediaNumbersMustAgreeWithTheMediaRead) {
     ASSERT_EQ(result.Errors, 1) << describe(result);
     EXPECT_EQ(result.Findings.front().Rule, "standard-label");
     EXPECT_EQ(result.Findings.front().Element, "メディア番号");
+}
+
+// What the window checks is what it has read: every medium read from a folder of its own; of discs read
+// one after another in one drive, the one still in it, the others named as not at hand. The check of
+// what is at hand finds no fault in a clean deliverable either way.
+TEST_F(CheckFixture, MediaToCheckAreTheMediaReadThatAreStillAtHand) {
+    TempDir out;
+    GenOptions options;
+    options.code = 52;
+    options.outDir = out.path();
+    options.photos = 3;
+    options.documents = 2;
+    options.media = 2;
+    generateDeliverable(options);
+    const fs::path media[] = {out.path() / mediumFolderName(1), out.path() / mediumFolderName(2)};
+    auto insert = [](const fs::path& drive, const fs::path& disc) {
+        fs::remove_all(drive);
+        fs::copy(disc, drive, fs::copy_options::recursive);
+    };
+    struct Case {
+        const char* name;
+        bool oneDrive;
+        int inDriveAfterwards; // with oneDrive: the disc left in the drive (0: the last one read)
+        std::vector<int> atHand;
+        std::vector<int> missing;
+    } const cases[] = {
+        {"each medium from a folder of its own", false, 0, {1, 2}, {}},
+        {"one drive, the last disc still in it", true, 0, {2}, {1}},
+        {"one drive, the first disc put back afterwards", true, 1, {}, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir drive;
+        const fs::path disc = drive.path() / "drive";
+        if (c.oneDrive) {
+            insert(disc, media[0]);
+            read(disc, 52, 1, [&](int number, std::string& dataRoot) {
+                insert(disc, media[number - 1]);
+                dataRoot = disc.string();
+                return true;
+            });
+            if (c.inDriveAfterwards)
+                insert(disc, media[c.inDriveAfterwards - 1]);
+        } else {
+            read(media[0], 52, 1, [&](int number, std::string& dataRoot) {
+                dataRoot = media[number - 1].string();
+                return true;
+            });
+        }
+        const TCheckMedia found = MediaToCheck(InspectData());
+        ASSERT_EQ(found.Roots.size(), c.atHand.size());
+        for (std::size_t i = 0; i < c.atHand.size(); ++i)
+            EXPECT_TRUE(fs::equivalent(found.Roots[i], c.oneDrive ? disc : media[c.atHand[i] - 1])) << found.Roots[i];
+        EXPECT_EQ(found.Missing, c.missing);
+
+        TCheckOptions check;
+        check.Pictures = false;
+        check.MediaIncomplete = !found.Missing.empty();
+        const TCheckResult result = CheckDeliverable(InspectData(), found.Roots, check);
+        EXPECT_EQ(result.Errors + result.Warnings, 0) << describe(result);
+    }
 }
 
 TEST(CheckDates, OnlyDatesThatExistInTheWrittenForm) {

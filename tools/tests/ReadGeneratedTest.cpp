@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "delivgen/Generator.h"
 
+#include "base/Errors.h"
 #include "base/FileUtil.h"
 #include "base/ProgramFolders.h"
 #include "base/Text.h"
@@ -19,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -383,6 +386,74 @@ TEST_F(Samples, TheConstructionOnTwoMediaReadsAsOneWithTheMediumOfEveryFile) {
     }
     EXPECT_EQ(media, (std::set<int>{1, 2}));
     EXPECT_EQ(documentsBelow(*root.FindFolder("PHOTO")).size(), 30u);
+}
+
+// A read on a thread of its own, into data and a container of its own, leaves the process-wide ones
+// untouched (the window goes on using them meanwhile); stopping it ends it with EOperationCancelled
+// before the next folder or medium, never as an error of the deliverable.
+TEST_F(Samples, AReadOnAnotherThreadUsesOnlyItsOwnDataAndStopsWhenCancelled) {
+    const fs::path media1 = kSamples / "construction-2media" / "MEDIA1";
+    const fs::path media2 = kSamples / "construction-2media" / "MEDIA2";
+    TBooks candidates;
+    FindCandidateStandards(media1, OwnerDataFolder(1), candidates);
+    ASSERT_FALSE(candidates.empty());
+    TReadRequest request;
+    request.DataRoot = media1;
+    request.OwnerType = 1;
+    request.Book.Assign(candidates.Items(0));
+
+    struct Case {
+        const char* what;
+        int stopAtFolder; // 0: never; otherwise the folder report at which the stop is asked for
+        bool stopAtMediumPrompt;
+    } cases[] = {{"read to its end", 0, false}, {"stopped at the third folder", 3, false},
+                 {"stopped while the next medium is asked for", 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto data = std::make_unique<TInspectData>();
+        TXMLContainer container;
+        std::atomic<bool> cancel{false};
+        std::vector<std::string> folders, errors;
+        std::size_t foldersAtPrompt = 0;
+        TReadCallbacks callbacks;
+        callbacks.Cancel = &cancel;
+        callbacks.OnFolder = [&](const std::string& name) {
+            folders.push_back(name);
+            if (static_cast<int>(folders.size()) == c.stopAtFolder)
+                cancel = true;
+        };
+        callbacks.OnNextMedium = [&](int, std::string& root) {
+            root = media2.string();
+            foldersAtPrompt = folders.size();
+            if (c.stopAtMediumPrompt)
+                cancel = true;
+            return true;
+        };
+        callbacks.OnError = [&](const std::exception& e) { errors.push_back(e.what()); };
+        bool cancelled = false;
+        std::thread worker([&] {
+            TPrivateTreeScope unshared;
+            try {
+                ReadConstruction(*data, container, request, callbacks);
+            } catch (const EOperationCancelled&) {
+                cancelled = true;
+            }
+            data.reset(); // a stopped read's tree goes on the thread that built it
+        });
+        worker.join();
+
+        EXPECT_TRUE(errors.empty()) << errors.front();
+        EXPECT_FALSE(HasInspectData()) << "the process-wide data were not used";
+        EXPECT_EQ(XMLContainer().Count(), 0u) << "nor the process-wide container";
+        EXPECT_EQ(cancelled, c.stopAtFolder > 0 || c.stopAtMediumPrompt);
+        if (c.stopAtFolder > 0) {
+            EXPECT_EQ(static_cast<int>(folders.size()), c.stopAtFolder) << "no folder after the stop";
+        } else if (c.stopAtMediumPrompt) {
+            EXPECT_EQ(folders.size(), foldersAtPrompt) << "the next medium was not read";
+        } else {
+            EXPECT_GT(folders.size(), foldersAtPrompt) << "the second medium was read too";
+        }
+    }
 }
 
 TEST_F(Samples, DesignGivesTheBoringsTheirCorePhotographsAndTheTestSitesTheirCategories) {

@@ -1,5 +1,7 @@
 #include "dialogs/MergeWindows.h"
 
+#include "framework/WorkRunner.h"
+
 #include "dialogs/SelectFolderDialog.h"
 #include "framework/Messages.h"
 #include "reading/SetUpRules.h"
@@ -243,13 +245,11 @@ void TGuiMergeUI::ShowProgress(const TCopyProgress& progress) {
     m_window->setOwner(m_owner);
     m_window->apply(progress);
     m_window->open();
-    QApplication::processEvents();
 }
 
 void TGuiMergeUI::UpdateProgress(const TCopyProgress& progress) {
     if (m_window)
         m_window->apply(progress);
-    QApplication::processEvents();
 }
 
 void TGuiMergeUI::HideProgress() {
@@ -260,6 +260,60 @@ void TGuiMergeUI::HideProgress() {
 void TGuiMergeUI::CloseProgress() {
     if (m_window)
         m_window->closeWindow();
+}
+
+// ---- the merge on a thread of its own ----------------------------------------------------------
+
+void TMergeUIOnThread::ShowMessage(TMessageKind kind, const std::string& text) {
+    m_runner.ask<bool>([&] { return m_ui.ShowMessage(kind, text), true; }, true);
+}
+
+bool TMergeUIOnThread::Confirm(const std::string& text) {
+    return m_runner.ask<bool>([&] { return m_ui.Confirm(text); }, false);
+}
+
+bool TMergeUIOnThread::RetryOrCancel(const std::string& text) {
+    return m_runner.ask<bool>([&] { return m_ui.RetryOrCancel(text); }, false);
+}
+
+TMediumAnswer TMergeUIOnThread::AskForMedium(const std::string& text) {
+    return m_runner.ask<TMediumAnswer>([&] { return m_ui.AskForMedium(text); }, TMediumAnswer::Cancel);
+}
+
+std::optional<std::filesystem::path> TMergeUIOnThread::SelectFolder(const std::filesystem::path& start) {
+    return m_runner.ask<std::optional<std::filesystem::path>>([&] { return m_ui.SelectFolder(start); },
+                                                              std::nullopt);
+}
+
+void TMergeUIOnThread::ShowProgress(const TCopyProgress& progress) {
+    m_runner.ask<bool>([&] { return m_ui.ShowProgress(progress), true; }, true);
+}
+
+void TMergeUIOnThread::UpdateProgress(const TCopyProgress& progress) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_latest = progress;
+        if (m_updatePosted)
+            return;
+        m_updatePosted = true;
+    }
+    m_runner.post([this] {
+        TCopyProgress latest;
+        {
+            std::lock_guard lock(m_mutex);
+            latest = m_latest;
+            m_updatePosted = false;
+        }
+        m_ui.UpdateProgress(latest);
+    });
+}
+
+void TMergeUIOnThread::HideProgress() {
+    m_runner.ask<bool>([&] { return m_ui.HideProgress(), true; }, true);
+}
+
+void TMergeUIOnThread::CloseProgress() {
+    m_runner.ask<bool>([&] { return m_ui.CloseProgress(), true; }, true);
 }
 
 } // namespace veritan

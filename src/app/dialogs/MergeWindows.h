@@ -7,10 +7,14 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <mutex>
+
 class QLabel;
 class QProgressBar;
 
 namespace veritan {
+
+class TWorkRunner;
 
 class TfrmCopyAnimation : public QWidget {
     Q_OBJECT
@@ -91,6 +95,31 @@ public:
 private:
     QPointer<QWidget> m_owner;
     QPointer<TfrmCopyAnimation2> m_window;
+};
+
+// For a merge that runs on a runner's thread: every question and window change is put to `ui` on the
+// runner's (the window's) thread, the merge waiting for the answer; the file-by-file progress is passed on
+// without waiting, the latest state only, so that a fast copy does not flood the window's thread.
+class TMergeUIOnThread : public TMediaMergeUI {
+public:
+    TMergeUIOnThread(TMediaMergeUI& ui, TWorkRunner& runner) : m_ui(ui), m_runner(runner) {}
+
+    void ShowMessage(TMessageKind kind, const std::string& text) override;
+    bool Confirm(const std::string& text) override;
+    bool RetryOrCancel(const std::string& text) override;
+    TMediumAnswer AskForMedium(const std::string& text) override;
+    std::optional<std::filesystem::path> SelectFolder(const std::filesystem::path& start) override;
+    void ShowProgress(const TCopyProgress& progress) override;
+    void UpdateProgress(const TCopyProgress& progress) override;
+    void HideProgress() override;
+    void CloseProgress() override;
+
+private:
+    TMediaMergeUI& m_ui;
+    TWorkRunner& m_runner;
+    std::mutex m_mutex;
+    TCopyProgress m_latest;
+    bool m_updatePosted = false;
 };
 
 } // namespace veritan

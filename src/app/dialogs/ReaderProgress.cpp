@@ -2,7 +2,9 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -14,7 +16,7 @@ TfrmReaderProgress::TfrmReaderProgress(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("frmReaderProgress"));
     setWindowTitle(QStringLiteral("読み込み状況"));
-    setFixedSize(420, 80);
+    setFixedSize(420, 112);
     setAutoFillBackground(true);
     auto* frame = new QVBoxLayout(this);
     frame->setContentsMargins(14, 12, 14, 12);
@@ -25,8 +27,20 @@ TfrmReaderProgress::TfrmReaderProgress(QWidget* parent)
     m_bar->setTextVisible(false);
     m_bar->setRange(0, 1);
     m_bar->setValue(0);
+    m_stop = new QPushButton(QStringLiteral("中止"), this);
+    m_stop->setObjectName(QStringLiteral("btnStop"));
+    m_stop->setAutoDefault(false);
+    connect(m_stop, &QPushButton::clicked, this, [this] {
+        m_stop->setEnabled(false);
+        m_label->setText(QStringLiteral("読み込みを中止しています..."));
+        Q_EMIT stopRequested();
+    });
     frame->addWidget(m_label);
     frame->addWidget(m_bar);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_stop);
+    frame->addLayout(buttons);
     setStyleSheet(QStringLiteral("#frmReaderProgress { border: 1px solid #6a8fc8; background: white; }"));
 }
 
@@ -36,13 +50,13 @@ void TfrmReaderProgress::setMaximum(int maximum) {
 
 void TfrmReaderProgress::setPosition(int position) {
     m_bar->setValue(std::min(position, m_bar->maximum()));
-    m_bar->repaint();
 }
 
 void TfrmReaderProgress::showFolder(const QString& displayName) {
+    if (!m_stop->isEnabled())
+        return; // stopping: the label says so until the window goes
     const QString text = QStringLiteral("'") + displayName + QStringLiteral("' を読み込んでいます。");
     m_label->setText(text);
-    m_label->repaint();
 }
 
 void TfrmReaderProgress::showCentred() {

@@ -206,7 +206,6 @@ void TfrmSelectFolder::makeDirClicked() {
     QString proposal = proposeNewFolderName(parent);
     if (!MakeNewFolder(this, parent, proposal))
         return;
-    QApplication::processEvents();
     m_tree->Reload();
     m_tree->SetSelectedPath(proposal);
     m_tree->setFocus();
@@ -237,7 +236,6 @@ bool TSelectFolderDialog::Execute() {
         w.setStatusText(m_statusText);
     w.onSelectFolder = OnSelectFolder;
     w.onOKClick = OnOKClick;
-    QApplication::processEvents();
     if (execModal(&w) != QDialog::Accepted)
         return false;
     Path = w.chosenPath();

@@ -10,6 +10,7 @@
 #include "framework/Messages.h"
 #include "framework/Modal.h"
 #include "framework/Shell.h"
+#include "framework/WorkRunner.h"
 #include "reading/MediaMerge.h"
 #include "reading/SetUpRules.h"
 
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -27,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
@@ -464,6 +467,8 @@ bool TfrmSetUpMedia::askCancel() {
 }
 
 void TfrmSetUpMedia::reject() {
+    if (m_merging)
+        return; // the copy window has no way out: it ends with the merge
     if (!m_started && !askCancel())
         return;
     TfrmWizard::reject();
@@ -513,9 +518,40 @@ bool TfrmSetUpMedia::startStep() {
     m_started = true;
     if (!merge())
         return true;
+    // The copy runs on a thread of its own, its questions and progress put to this thread, which waits in
+    // the copy window's own loop meanwhile: the wizard's controls wait too, only the copy window and the
+    // prompts over it take input.
     TGuiMergeUI ui(this);
-    const auto merged =
-        MergeIntoDatedFolder(m_dataPath.toStdString(), m_mergedPath.toStdString(), today(), ui, *m_drives);
+    TWorkRunner runner;
+    TMergeUIOnThread onThread(ui, runner);
+    std::optional<std::filesystem::path> merged;
+    std::string failure;
+    const std::string source = m_dataPath.toStdString(), parent = m_mergedPath.toStdString();
+    const auto date = today();
+    const TDriveQuery& drives = *m_drives;
+    std::vector<QPointer<QWidget>> waiting;
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!child->isWindow() && child->isEnabled()) {
+            child->setEnabled(false);
+            waiting.emplace_back(child);
+        }
+    m_merging = true;
+    QEventLoop copying;
+    connect(&runner, &TWorkRunner::finished, &copying, &QEventLoop::quit);
+    runner.start([&] {
+        try {
+            merged = MergeIntoDatedFolder(source, parent, date, onThread, drives);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+    });
+    copying.exec();
+    m_merging = false;
+    for (const QPointer<QWidget>& child : waiting)
+        if (child)
+            child->setEnabled(true);
+    if (!failure.empty())
+        showError(this, qs(failure));
     m_mergedOk = merged.has_value();
     if (merged)
         m_mergedPath = withTrailingSlash(qs(merged->string()));
@@ -537,6 +573,8 @@ void TfrmSetUpMedia::rebuildSummary() {
 }
 
 void TfrmSetUpMedia::buttonClicked(bool forward) {
+    if (m_merging)
+        return;
     // The steps run in order, each looking at the page active at that moment; a failed check ends the
     // click on the current page.
     if (activePage() == 0) {

@@ -150,6 +150,7 @@ private:
     TOwnerDatas m_owners;
     TBooks m_candidates;
     bool m_started = false;
+    bool m_merging = false;
     bool m_mergedOk = false;
     const TDriveQuery* m_drives = nullptr;
 

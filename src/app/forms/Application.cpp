@@ -12,7 +12,6 @@
 #include "inspection/InspectData.h"
 #include "inspection/SystemSettings.h"
 #include "model/ChangeEvents.h"
-#include "model/Pump.h"
 #include "reading/XmlContainer.h"
 
 #include <QApplication>
@@ -81,7 +80,6 @@ int runApplication(int argc, char** argv) {
 
     QApplication app(argc, argv);
     setUpApplication(app);
-    SetPendingMessagesHook([] { QCoreApplication::processEvents(); });
 
     TQtSettingsStore settings;
     settings.install();
@@ -106,7 +104,6 @@ int runApplication(int argc, char** argv) {
     DiscardInspectData();
     DiscardXMLContainer();
     FreeEntityObserver();
-    SetPendingMessagesHook({});
     ReleaseWorkFolder();
     return result;
 }

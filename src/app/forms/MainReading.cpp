@@ -3,6 +3,7 @@
 
 #include "forms/MainWindow.h"
 
+#include "base/Errors.h"
 #include "base/FileUtil.h"
 #include "base/PathResolver.h"
 #include "base/ProgramFolders.h"
@@ -11,6 +12,7 @@
 #include "dialogs/SelBookDialog.h"
 #include "dialogs/SelectFolderDialog.h"
 #include "dialogs/SetUpMedia.h"
+#include "framework/WorkRunner.h"
 #include "framework/Messages.h"
 #include "framework/Modal.h"
 #include "framework/MultiFormContainer.h"
@@ -35,6 +37,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <algorithm>
@@ -61,9 +64,7 @@ fs::path workFile(const std::string& name) {
     return WorkFolder() / name;
 }
 
-} // namespace
-
-// The wait cursor for the duration of a scope; it can be lifted while a question is asked.
+// The wait cursor while a read runs; lifted while a question is put to the user.
 class Hourglass {
 public:
     Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -86,11 +87,34 @@ private:
     bool m_on = true;
 };
 
-namespace {
+std::unique_ptr<Hourglass> g_hourglass;
 
-Hourglass* g_hourglass = nullptr;
+// Runs a question to the user with the hourglass lifted.
+template <class F> auto withoutHourglass(F&& question) {
+    if (g_hourglass)
+        g_hourglass->off();
+    struct Restore {
+        ~Restore() {
+            if (g_hourglass)
+                g_hourglass->on();
+        }
+    } restore;
+    return question();
+}
 
 } // namespace
+
+// What one read or refresh works on, shared by the window and the read's thread. The thread touches it
+// only until it ends; the window reads the outcome only after that (finished() of the runner).
+struct TfrmMain::ReadJob {
+    bool refresh = false;
+    // A full read builds data and documents of its own, taken over as the current ones when it ends
+    // and freed on the read's thread when it was stopped.
+    std::unique_ptr<TInspectData> data;
+    std::unique_ptr<TXMLContainer> container;
+    bool cancelled = false;
+    std::string error; // an error that ended the read (what was read so far stays)
+};
 
 // ---- construction switch -------------------------------------------------------------------------
 
@@ -108,8 +132,7 @@ bool TfrmMain::ConstructionSwitch() {
         return false;
     }
     enableCommandsForData();
-    ReadDeliverable(setUp);
-    return true;
+    return ReadDeliverable(setUp);
 }
 
 void TfrmMain::enableCommandsForData() {
@@ -124,6 +147,20 @@ void TfrmMain::setBusy(bool busy) {
     // during a read stay usable.
     menuBar()->setEnabled(!busy);
     centralWidget()->setEnabled(!busy);
+    // Shortcuts reach an action past a disabled menu bar: every action of the window waits as well.
+    if (busy) {
+        if (!m_actionsBeforeBusy.empty())
+            return;
+        for (QAction* a : findChildren<QAction*>()) {
+            m_actionsBeforeBusy.emplace_back(a, a->isEnabled());
+            a->setEnabled(false);
+        }
+    } else {
+        for (const auto& [action, enabled] : m_actionsBeforeBusy)
+            if (action)
+                action->setEnabled(enabled);
+        m_actionsBeforeBusy.clear();
+    }
 }
 
 void TfrmMain::discardData() {
@@ -134,7 +171,6 @@ void TfrmMain::discardData() {
     closeBottomPages();
     if (const auto& closed = TAppServices::instance().deliverableClosed)
         closed();
-    QApplication::processEvents();
     DiscardXMLContainer();
     removeTree(WorkFolder());
     if (TAppServices::instance().closeViewer)
@@ -149,7 +185,46 @@ void TfrmMain::discardData() {
     EntityObserver().Clear();
 }
 
-void TfrmMain::ReadDeliverable(const TSetUpResult& setUp) {
+void TfrmMain::showProgressWindow(int maximum, bool stoppable) {
+    m_progress = new TfrmReaderProgress(this);
+    m_progress->setMaximum(maximum);
+    m_progress->btnStop()->setVisible(stoppable);
+    connect(m_runner, &TWorkRunner::maximumChanged, m_progress, &TfrmReaderProgress::setMaximum);
+    connect(m_runner, &TWorkRunner::folderChanged, m_progress, &TfrmReaderProgress::showFolder);
+    connect(m_runner, &TWorkRunner::positionChanged, m_progress, &TfrmReaderProgress::setPosition);
+    connect(m_progress, &TfrmReaderProgress::stopRequested, m_runner, &TWorkRunner::requestStop);
+    m_progress->showCentred();
+    g_hourglass = std::make_unique<Hourglass>();
+}
+
+TReadCallbacks TfrmMain::readCallbacks(const TInspectData& target) {
+    TWorkRunner* runner = m_runner;
+    TReadCallbacks callbacks;
+    callbacks.Cancel = runner->cancelFlag();
+    callbacks.OnSetMax = [runner](int steps) { runner->reportMaximum(steps); };
+    callbacks.OnFolder = [runner](const std::string& name) { runner->reportFolder(qs(name)); };
+    callbacks.OnProgress = [runner](int total) { runner->reportPosition(total); };
+    // The read waits for the answer, so the window may look at its data meanwhile.
+    callbacks.OnSelectStandard = [this, runner, &target](const TBooks& candidates) {
+        return runner->ask<TBook>([this, &candidates, &target] { return chooseStandard(candidates, target); },
+                                  candidates.Items(0));
+    };
+    // What was read so far stays and is shown; the user learns why the rest is missing.
+    callbacks.OnError = [this, runner](const std::exception& e) {
+        const QString text = qs(e.what());
+        runner->ask<bool>(
+            [this, text] {
+                withoutHourglass([&] { showError(this, text); });
+                return true;
+            },
+            true);
+    };
+    return callbacks;
+}
+
+bool TfrmMain::ReadDeliverable(const TSetUpResult& setUp) {
+    if (m_reading || m_runner->running())
+        return false; // one read at a time
     m_reading = true;
     discardData();
 
@@ -161,21 +236,80 @@ void TfrmMain::ReadDeliverable(const TSetUpResult& setUp) {
     if (const auto& toCopy = TAppServices::instance().viewerToCopy)
         request.ViewerProgram = toCopy().toStdString();
 
-    m_progress = new TfrmReaderProgress(this);
-    m_progress->showCentred();
-    QApplication::processEvents();
-    {
-        Hourglass hourglass;
-        g_hourglass = &hourglass;
-        TReadCallbacks callbacks = progressCallbacks(hourglass);
-        callbacks.OnSetMax = [this](int steps) { m_progress->setMaximum(steps); };
-        callbacks.OnNextMedium = [this](int number, std::string& root) { return askNextMedium(number, root); };
-        ReadConstruction(InspectData(), request, callbacks);
-        g_hourglass = nullptr;
+    // Made here, so that nothing process-wide is created on the read's thread.
+    auto job = std::make_shared<ReadJob>();
+    job->data = std::make_unique<TInspectData>();
+    job->container = std::make_unique<TXMLContainer>();
+    m_job = job;
+
+    showProgressWindow(1, true);
+    TReadCallbacks callbacks = readCallbacks(*job->data);
+    TWorkRunner* runner = m_runner;
+    ReadJob* reading = job.get();
+    callbacks.OnNextMedium = [this, runner, reading](int number, std::string& dataRoot) {
+        // Taken on the read's thread, before the question: the tree is the read's until it ends.
+        const std::string indexName = reading->data->ConstructionFolder().Property.XMLName;
+        auto [accepted, root] = runner->ask<std::pair<bool, std::string>>(
+            [this, number, indexName, dataRoot] {
+                std::string root = dataRoot;
+                const bool accepted = askNextMedium(number, indexName, root);
+                return std::make_pair(accepted, root);
+            },
+            {false, dataRoot});
+        dataRoot = root;
+        return accepted;
+    };
+    m_runner->start([job, request, callbacks] {
+        TPrivateTreeScope unseen; // no window knows this tree before the read has ended
+        try {
+            ReadConstruction(*job->data, *job->container, request, callbacks);
+        } catch (const EOperationCancelled&) {
+            job->cancelled = true;
+        } catch (const std::exception& e) {
+            job->error = e.what();
+        }
+        if (job->cancelled) {
+            job->data.reset();
+            job->container.reset();
+        }
+    });
+    return true;
+}
+
+void TfrmMain::readEnded() {
+    const std::shared_ptr<ReadJob> job = std::move(m_job);
+    if (m_progress) {
+        m_progress->close();
+        m_progress->deleteLater();
+        m_progress = nullptr;
     }
-    m_progress->close();
-    m_progress->deleteLater();
-    m_progress = nullptr;
+    g_hourglass.reset();
+    if (!job)
+        return;
+    if (job->refresh)
+        refreshEnded(*job);
+    else
+        deliverableReadEnded(*job);
+}
+
+void TfrmMain::deliverableReadEnded(ReadJob& job) {
+    if (job.cancelled) {
+        // Stopped: nothing of it is shown. The window is as before any read, the switch command ready.
+        removeTree(WorkFolder());
+        m_dataLoaded = false;
+        setBusy(false);
+        m_commandsEnabled = false;
+        setCommandsEnabled(false);
+        updateCaption();
+        updateStatusBar();
+        m_reading = false;
+        Q_EMIT readFinished(false);
+        return;
+    }
+    InstallXMLContainer(std::move(job.container));
+    InstallInspectData(std::move(job.data));
+    if (!job.error.empty())
+        showError(this, qs(job.error));
 
     m_dataLoaded = true;
     afterRead();
@@ -183,7 +317,6 @@ void TfrmMain::ReadDeliverable(const TSetUpResult& setUp) {
 
     setBusy(false);
     m_reading = false;
-    QApplication::processEvents();
     AppliedStandardsCommand();
 
     updateStatusBar();
@@ -192,20 +325,7 @@ void TfrmMain::ReadDeliverable(const TSetUpResult& setUp) {
     updateBinderCommand();
     if (const auto& deliverableRead = TAppServices::instance().deliverableRead)
         deliverableRead(this);
-}
-
-TReadCallbacks TfrmMain::progressCallbacks(Hourglass& hourglass) {
-    TReadCallbacks callbacks;
-    callbacks.OnFolder = [this](const std::string& name) { m_progress->showFolder(qs(name)); };
-    callbacks.OnProgress = [this](int total) { m_progress->setPosition(total); };
-    callbacks.OnSelectStandard = [this](const TBooks& candidates) { return chooseStandard(candidates); };
-    // What was read so far stays and is shown; the user learns why the rest is missing.
-    callbacks.OnError = [this, &hourglass](const std::exception& e) {
-        hourglass.off();
-        showError(this, qs(e.what()));
-        hourglass.on();
-    };
-    return callbacks;
+    Q_EMIT readFinished(true);
 }
 
 void TfrmMain::afterRead() {
@@ -229,76 +349,64 @@ void TfrmMain::afterRead() {
     m_tree->ShowTree();
 }
 
-TBook TfrmMain::chooseStandard(const TBooks& candidates) {
+TBook TfrmMain::chooseStandard(const TBooks& candidates, const TInspectData& data) {
     TBooks copy;
     copy.Assign(candidates);
-    const TDataInfo& info = InspectData().DataInfo();
-    const bool lift = g_hourglass != nullptr;
-    if (lift)
-        g_hourglass->off();
-    TBook chosen = ChooseStandard(copy, info.Books, OwnerDataFolder(info.OwnerType).string(),
-                                  [this](const TBooks& c) { return SelectBook(this, c); });
-    if (lift)
-        g_hourglass->on();
-    return chosen;
+    const TDataInfo& info = data.DataInfo();
+    return withoutHourglass([&] {
+        return ChooseStandard(copy, info.Books, OwnerDataFolder(info.OwnerType).string(),
+                              [this](const TBooks& c) { return SelectBook(this, c); });
+    });
 }
 
 // ---- next medium ---------------------------------------------------------------------------------
 
-bool TfrmMain::askNextMedium(int number, std::string& dataRoot) {
-    if (g_hourglass)
-        g_hourglass->off();
-    const std::string indexName = InspectData().ConstructionFolder().Property.XMLName;
-    bool accepted = false;
-    for (;;) {
-        const MsgButton b = showMessage(
-            this, {MsgKind::Confirmation,
-                   QString::number(number) + QStringLiteral(" 枚目のメディアをセットしてください。"),
-                   {MsgButton::Ok, MsgButton::Cancel, MsgButton::Custom},
-                   MsgButton::Ok,
-                   QStringLiteral("フォルダ選択")});
-        if (b == MsgButton::Ok) {
-            accepted = true;
-            break;
+// The read sequence stores the data root it gives back and copies that medium's binder file.
+bool TfrmMain::askNextMedium(int number, const std::string& indexName, std::string& dataRoot) {
+    return withoutHourglass([&] {
+        for (;;) {
+            const MsgButton b = showMessage(
+                this, {MsgKind::Confirmation,
+                       QString::number(number) + QStringLiteral(" 枚目のメディアをセットしてください。"),
+                       {MsgButton::Ok, MsgButton::Cancel, MsgButton::Custom},
+                       MsgButton::Ok,
+                       QStringLiteral("フォルダ選択")});
+            if (b == MsgButton::Ok)
+                return true;
+            if (b == MsgButton::Custom) {
+                TSelectFolderDialog dialog(this);
+                dialog.Options = sfCanSelectReadOnly;
+                dialog.Path = qs(dataRoot);
+                dialog.OnSelectFolder = [&indexName](QObject*, const QString& path, bool& ok) {
+                    ok = ok && fileInFolder(path.toStdString(), indexName).has_value();
+                };
+                if (!dialog.Execute())
+                    continue;
+                const std::string chosen = withTrailingSeparator(dialog.Path.toStdString());
+                const auto mine = fileInFolder(WorkFolder().string(), indexName);
+                const auto theirs = fileInFolder(chosen, indexName);
+                if (mine && theirs && SameDeliverable(*mine, *theirs))
+                    dataRoot = chosen;
+                else
+                    showInformation(this, QStringLiteral("読み込まれている XML データが異なります。\r\n\r\n"
+                                                         "別の成果品データを指定してください。"));
+                return true;
+            }
+            if (showMessage(this, {MsgKind::Warning,
+                                   QStringLiteral("全てのメディアが読み込まれていません。\r\n\r\n"
+                                                  "このメディア以降のデータ読み込みを中止しますか？"),
+                                   {MsgButton::Yes, MsgButton::No},
+                                   MsgButton::No,
+                                   {}}) == MsgButton::Yes)
+                return false;
         }
-        if (b == MsgButton::Custom) {
-            TSelectFolderDialog dialog(this);
-            dialog.Options = sfCanSelectReadOnly;
-            dialog.Path = qs(dataRoot);
-            dialog.OnSelectFolder = [&indexName](QObject*, const QString& path, bool& ok) {
-                ok = ok && fileInFolder(path.toStdString(), indexName).has_value();
-            };
-            if (!dialog.Execute())
-                continue;
-            const std::string chosen = withTrailingSeparator(dialog.Path.toStdString());
-            const auto mine = fileInFolder(WorkFolder().string(), indexName);
-            const auto theirs = fileInFolder(chosen, indexName);
-            if (mine && theirs && SameDeliverable(*mine, *theirs))
-                dataRoot = chosen;
-            else
-                showInformation(this, QStringLiteral("読み込まれている XML データが異なります。\r\n\r\n"
-                                                     "別の成果品データを指定してください。"));
-            accepted = true;
-            break;
-        }
-        if (showMessage(this, {MsgKind::Warning,
-                               QStringLiteral("全てのメディアが読み込まれていません。\r\n\r\n"
-                                              "このメディア以降のデータ読み込みを中止しますか？"),
-                               {MsgButton::Yes, MsgButton::No},
-                               MsgButton::No,
-                               {}}) == MsgButton::Yes)
-            break;
-    }
-    // The read sequence stores the data root and copies the medium's binder file.
-    if (g_hourglass)
-        g_hourglass->on();
-    return accepted;
+    });
 }
 
 // ---- refresh -------------------------------------------------------------------------------------
 
 void TfrmMain::RefreshCommand() {
-    if (m_reading || !m_dataLoaded)
+    if (m_reading || !m_dataLoaded || m_runner->running())
         return;
     m_reading = true;
     setBusy(true);
@@ -340,29 +448,54 @@ void TfrmMain::RefreshCommand() {
     if (const auto& changing = TAppServices::instance().treeChanging)
         changing();
     EntityObserver().Clear();
+    // The medium is read into the tree on the read's thread: until it has ended no window may look at
+    // the tree, so every view lets go of it (afterRead gives it back). The medium read only adds
+    // entities; the binder information, which frees some, is applied here afterwards.
+    for (TfrmViewBase* v : m_views)
+        if (v)
+            v->hide();
+    m_pnlInspectState->hide();
+    m_tree->ClearTree();
+    if (const auto& close = TAppServices::instance().closeRelationViews)
+        close();
+    m_bottomWasVisible = m_pnlBottom->isVisible();
+    m_pnlBottom->hide();
 
-    m_progress = new TfrmReaderProgress(this);
-    m_progress->setMaximum(construction.ProgressCount());
-    m_progress->showCentred();
-    QApplication::processEvents();
-    {
-        Hourglass hourglass;
-        g_hourglass = &hourglass;
-        RefreshConstruction(InspectData(), progressCallbacks(hourglass));
-        g_hourglass = nullptr;
-    }
-    m_progress->close();
-    m_progress->deleteLater();
-    m_progress = nullptr;
+    auto job = std::make_shared<ReadJob>();
+    job->refresh = true;
+    m_job = job;
+    // A medium half read cannot be taken back out of the tree: a refresh runs to its end.
+    showProgressWindow(construction.ProgressCount(), false);
+    const TReadCallbacks callbacks = readCallbacks(InspectData());
+    TInspectData* data = &InspectData();
+    TXMLContainer* container = &XMLContainer();
+    m_runner->start([job, data, container, callbacks] {
+        try {
+            RefreshMedium(*data, *container, callbacks);
+        } catch (const std::exception& e) {
+            job->error = e.what();
+        }
+    });
+}
+
+void TfrmMain::refreshEnded(ReadJob& job) {
+    if (!job.error.empty())
+        showError(this, qs(job.error));
+    TReadCallbacks callbacks;
+    callbacks.OnError = [this](const std::exception& e) { showError(this, qs(e.what())); };
+    ApplyBinderInformation(InspectData(), callbacks);
 
     afterRead();
+    m_pnlBottom->setVisible(m_bottomWasVisible);
     if (m_searchPage)
         m_searchPage->RefreshView();
     else if (m_historyPage)
         m_historyPage->RefreshView();
-    finish();
+    setBusy(false);
+    m_reading = false;
     updateStatusBar();
     updatePhotoCommand();
+    Q_EMIT readFinished(true);
 }
 
 // ---- binder information --------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "dialogs/AppliedStandardsDialog.h"
 #include "dialogs/ReaderProgress.h"
 #include "dialogs/VersionDialog.h"
+#include "framework/WorkRunner.h"
 #include "forms/TitleSplash.h"
 #include "framework/FileIcons.h"
 #include "framework/FormControl.h"
@@ -111,6 +112,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), m_exRg(CreateExtRegis
     m_stateHandler = std::make_unique<TCallbackChangeEventHandler>(
         [](TModelObject*) { SystemSettings().HistoryModified = true; });
 
+    m_runner = new TWorkRunner(this);
+    connect(m_runner, &TWorkRunner::finished, this, &TfrmMain::readEnded);
+
     m_firstPaintPending = true;
     m_commandsEnabled = false;
     setCommandsEnabled(false);
@@ -120,6 +124,13 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), m_exRg(CreateExtRegis
 
 TfrmMain::~TfrmMain() {
     m_destroying = true;
+    // A read still running is stopped first: it calls back into this window.
+    delete m_runner;
+    m_runner = nullptr;
+    if (m_job) {
+        TPrivateTreeScope unseen; // its tree never reached a window
+        m_job.reset();
+    }
     closeBottomPages();
     saveSettings();
     if (HasInspectData() && m_stateHandler)
@@ -905,9 +916,11 @@ void TfrmMain::AppliedStandardsCommand() {
 }
 
 void TfrmMain::VersionCommand() {
-    // The version dialog waits until the splash has gone.
-    while (TfrmEdlTitleSplash::showing())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // The version dialog waits until the splash has gone: asked again a little later, the window going on.
+    if (TfrmEdlTitleSplash::showing()) {
+        QTimer::singleShot(50, this, &TfrmMain::VersionCommand);
+        return;
+    }
     TfrmVersion dialog(this);
     execModal(&dialog);
 }

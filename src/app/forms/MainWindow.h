@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QActionGroup;
@@ -33,9 +35,10 @@ class TModelObject;
 class TfrmEdlTreeView;
 class TfrmMultiFormContainer;
 class TfrmReaderProgress;
+class TInspectData;
+class TWorkRunner;
 class TfrmViewBase;
 class TRuleSplitter;
-class Hourglass;
 struct TReadCallbacks;
 
 // What the set-up wizard hands back for a read.
@@ -55,13 +58,17 @@ public:
     // ---- commands (menus and tool bar) ----
     // "工事切り替え(&C)...": the construction switch after the unsaved-history question.
     void NewKojiCommand();
-    // The construction switch itself (also run by the first paint). True when a deliverable was read.
+    // The construction switch itself (also run by the first paint). True when the read of a deliverable
+    // was started; readFinished() follows when it has ended.
     bool ConstructionSwitch();
-    // Steps after the wizard: discards the current data and reads the chosen deliverable.
-    void ReadDeliverable(const TSetUpResult& setUp);
+    // Steps after the wizard: discards the current data and starts reading the chosen deliverable on a
+    // thread of its own, the progress window showing it; the window's commands wait meanwhile. Refused
+    // (false) while a read or refresh runs.
+    bool ReadDeliverable(const TSetUpResult& setUp);
     // The commands a read deliverable offers, enabled once a set-up was accepted.
     void enableCommandsForData();
-    // "更新(&R)...": reads another medium of the same deliverable into the tree.
+    // "更新(&R)...": reads another medium of the same deliverable into the tree (on the read's thread too;
+    // readFinished() follows when a read was started).
     void RefreshCommand();
     // "バインダ情報ファイル取り込み(&I)...".
     void ImportBinderCommand();
@@ -106,6 +113,15 @@ public:
     const QString& checkSystemExeName() const { return m_checkSystemExeName; }
     // Keeps the first paint from starting the construction switch (windows built by tests).
     void suppressFirstSwitch() { m_firstPaintPending = false; }
+    // A read or refresh runs (from the start of a construction switch's read to the end of its steps).
+    bool reading() const { return m_reading; }
+    // The progress window of the read that runs; null otherwise.
+    TfrmReaderProgress* readerProgress() const { return m_progress; }
+
+Q_SIGNALS:
+    // A read or refresh has ended and the window shows its result: the deliverable read (true), or after
+    // a stopped read the window without a deliverable (false).
+    void readFinished(bool read);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -140,10 +156,16 @@ private:
     void updateCaption();
     bool askUnsavedHistory();
     void showMergedNotice();
-    bool askNextMedium(int number, std::string& dataRoot);
-    TBook chooseStandard(const TBooks& candidates);
-    // The reading callbacks shared by a full read and a refresh: progress window, standard choice, errors.
-    TReadCallbacks progressCallbacks(Hourglass& hourglass);
+    struct ReadJob;
+    bool askNextMedium(int number, const std::string& indexName, std::string& dataRoot);
+    TBook chooseStandard(const TBooks& candidates, const TInspectData& data);
+    // The reading callbacks shared by a full read and a refresh, called on the read's thread: progress
+    // to the progress window, the standard choice and errors put to the user on this thread.
+    TReadCallbacks readCallbacks(const TInspectData& target);
+    void showProgressWindow(int maximum, bool stoppable);
+    void readEnded();
+    void deliverableReadEnded(ReadJob& job);
+    void refreshEnded(ReadJob& job);
     bool photoManagementFileExists() const;
     void setBusy(bool busy);
     void applyInspectStateOptions();
@@ -238,6 +260,11 @@ private:
     int m_bottomHeight = 0;
     bool m_bottomDragged = false;
     TfrmReaderProgress* m_progress = nullptr;
+    TWorkRunner* m_runner = nullptr;
+    std::shared_ptr<ReadJob> m_job;
+    // The actions' states before a read made the window busy, restored after it.
+    std::vector<std::pair<QPointer<QAction>, bool>> m_actionsBeforeBusy;
+    bool m_bottomWasVisible = false;
 };
 
 } // namespace veritan

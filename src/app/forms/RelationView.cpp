@@ -756,7 +756,6 @@ void TRelationViewManager::CloseAll() {
         window->close();
         delete window.data(); // the tree it shows is about to go
     }
-    QApplication::processEvents();
 }
 
 void RegisterRelationViewServices() {

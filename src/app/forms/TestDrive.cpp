@@ -84,17 +84,24 @@ bool installTestDrive(TfrmMain& main) {
         }
         setUp.Book = candidates.Items(0);
         main.enableCommandsForData(); // as after the set-up wizard, so the window is usable afterwards
+        // The read runs on a thread of its own; the marks are set once the window shows its tree.
+        auto* connection = new QMetaObject::Connection;
+        *connection = QObject::connect(&main, &TfrmMain::readFinished, &main, [connection](bool read) {
+            QObject::disconnect(*connection);
+            delete connection;
+            if (read)
+                setMarks(qEnvironmentVariable("VERITAN_DRIVE_MARKS"));
+            for (const TCustomEntity* e : InspectData().History()) {
+                const THistoryRow row = HistoryRowOf(*e);
+                say(QStringLiteral("history: ") + QString::fromStdString(row.StateText + "\t" + row.Name + "\t" +
+                                                                         row.FolderPath + "\t" + row.Comment));
+            }
+            say(QStringLiteral("ready"));
+            // From here on the program is the user's again: boxes and dialogs show as usual.
+            setMessageHook({});
+            setModalHook({});
+        });
         main.ReadDeliverable(setUp);
-        setMarks(qEnvironmentVariable("VERITAN_DRIVE_MARKS"));
-        for (const TCustomEntity* e : InspectData().History()) {
-            const THistoryRow row = HistoryRowOf(*e);
-            say(QStringLiteral("history: ") + QString::fromStdString(row.StateText + "\t" + row.Name + "\t" +
-                                                                     row.FolderPath + "\t" + row.Comment));
-        }
-        say(QStringLiteral("ready"));
-        // From here on the program is the user's again: boxes and dialogs show as usual.
-        setMessageHook({});
-        setModalHook({});
     });
     return true;
 }

@@ -326,10 +326,12 @@ void TfrmCheckDeliverable::saveSettings() {
 void TfrmCheckDeliverable::RunCheck() {
     if (running() || !HasInspectData())
         return;
-    const TDataInfo& info = InspectData().DataInfo();
-    std::vector<std::filesystem::path> roots;
-    if (!info.DataPath.empty())
-        roots.push_back(pathFromUtf8(info.DataPath));
+    // Every medium read whose disc is still at hand: all of them for folders and a merged copy, only the
+    // last one for discs read one after another in one drive.
+    TCheckMedia media = MediaToCheck(InspectData());
+    std::vector<std::filesystem::path> roots = std::move(media.Roots);
+    m_missingMedia = std::move(media.Missing);
+    const bool incomplete = !m_missingMedia.empty();
     m_cancel = false;
     m_model->clear();
     m_progress->setRange(0, 0);
@@ -337,9 +339,10 @@ void TfrmCheckDeliverable::RunCheck() {
     const bool pictures = m_chkPictures->isChecked();
     // The tree is only read meanwhile; the window stops this run before anything changes the tree
     // (TreeChanging, closing the page, a construction switch).
-    m_worker = std::thread([this, roots, pictures] {
+    m_worker = std::thread([this, roots, pictures, incomplete] {
         TCheckOptions options;
         options.Pictures = pictures;
+        options.MediaIncomplete = incomplete;
         options.Cancel = &m_cancel;
         options.OnProgress = [this](int done, int total) {
             QMetaObject::invokeMethod(
@@ -428,10 +431,15 @@ void TfrmCheckDeliverable::updateSummary() {
         m_lblSummary->setText(QStringLiteral("［チェック実行］を押してください。"));
         return;
     }
-    m_lblSummary->setText(QStringLiteral("エラー %1 件　警告 %2 件　情報 %3 件")
-                              .arg(m_counts[0])
-                              .arg(m_counts[1])
-                              .arg(m_counts[2]));
+    QString text = QStringLiteral("エラー %1 件　警告 %2 件　情報 %3 件").arg(m_counts[0]).arg(m_counts[1]).arg(m_counts[2]);
+    if (!m_missingMedia.empty()) {
+        QStringList numbers;
+        for (int number : m_missingMedia)
+            numbers << QString::number(number);
+        text += QStringLiteral("　（%1 枚目のメディアは手元にないため、そのファイルはチェックしていません）")
+                    .arg(numbers.join(QStringLiteral("・")));
+    }
+    m_lblSummary->setText(text);
 }
 
 void TfrmCheckDeliverable::JumpToRow(int row) {

@@ -133,6 +133,7 @@ private:
     bool m_ran = false;
     bool m_settingsLoaded = false;
     int m_counts[3] = {0, 0, 0};
+    std::vector<int> m_missingMedia; // media read whose discs were not at hand for the last run
 };
 
 // Puts the check page into the main window's services.

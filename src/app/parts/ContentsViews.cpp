@@ -410,9 +410,7 @@ bool TfrmEdlContentsViewOrg::OpenSelected() {
     if (!file)
         return false;
     if (file->DeliveredFile->Exists()) {
-        QApplication::processEvents();
         const TOpenResult result = openWithAssociatedProgram(this, qs(file->DeliveredFile->Path));
-        QApplication::processEvents();
         // A file that no program took is not counted as looked at.
         return result == TOpenResult::Opened;
     }

@@ -10,7 +10,7 @@
 #include "views/PreviewHost.h"
 #include "standards/DataInfo.h"
 
-#include <QApplication>
+#include <QWidget>
 #include <QListWidget>
 #include <QPointer>
 #include <QTreeView>
@@ -106,11 +106,8 @@ void applyThumbMode(TfrmEdlContentsViewOrg* contents, bool thumbnails, bool focu
         if (focusTarget)
             TFocusEventHandler::instance().SetFocusTarget([thumb] { thumb->FocusList(); }, thumb->form());
         RealignChildren(contents->pnlThumb());
-        if (active == list) {
-            QApplication::processEvents();
-            if (thumb->list() && thumb->list()->isVisible())
-                thumb->list()->setFocus();
-        }
+        if (active == list && thumb->list() && thumb->list()->isVisible())
+            thumb->list()->setFocus();
     } else {
         if (focusTarget)
             TFocusEventHandler::instance().SetFocusTarget([contents] { contents->FocusList(); }, contents);

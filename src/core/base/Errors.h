@@ -28,6 +28,12 @@ public:
     using VeritanError::VeritanError;
 };
 
+// A long operation was stopped because its caller asked it to (the user's stop button).
+class EOperationCancelled : public VeritanError {
+public:
+    EOperationCancelled() : VeritanError("データの読み込みを中止しました。") {}
+};
+
 // Relations between documents could not be built.
 class ERelationError : public VeritanError {
 public:

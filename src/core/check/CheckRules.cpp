@@ -138,6 +138,8 @@ std::optional<TCheckRules> LoadCheckRules(const std::filesystem::path& standardF
         s.MediaTotalElement = AttrText(n, "MediaTotal");
         rules.Structures[AttrText(n, "Name")] = std::move(s);
     }
+    for (pugi::xml_node n : root.children("Group"))
+        rules.Structures[AttrText(n, "Structure")].Groups[AttrText(n, "Path")] = AttrText(n, "Required") == "1";
     if (pugi::xml_node period = root.child("Period")) {
         rules.PeriodStart = AttrText(period, "Start");
         rules.PeriodEnd = AttrText(period, "End");

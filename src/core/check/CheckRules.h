@@ -31,6 +31,10 @@ struct TCheckStructure {
     std::string LabelElement;      // element holding 適用要領基準; empty when the file has none
     std::string MediaNumberElement;
     std::string MediaTotalElement;
+    // The groups of the structure's record by their path of names from the record's element ("写真情報/
+    // 付加情報"): true for a group the record must hold, false for one it may leave out. A group not listed
+    // is not looked for.
+    std::map<std::string, bool> Groups;
 };
 
 struct TCheckFileName {

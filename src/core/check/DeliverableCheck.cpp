@@ -1,12 +1,14 @@
 #include "check/DeliverableCheck.h"
 
 #include "base/FileUtil.h"
+#include "base/PathResolver.h"
 #include "base/ProgramFolders.h"
 #include "base/Text.h"
 #include "base/Xml.h"
 #include "check/PdfInspection.h"
 #include "inspection/InspectData.h"
 #include "model/EntityTree.h"
+#include "reading/MediaMerge.h"
 #include "reading/ReadSequence.h"
 #include "reading/XmlContainer.h"
 #include "standards/OwnerData.h"
@@ -19,8 +21,11 @@
 #define POINTERHOLDER_TRANSITION 4
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -144,6 +149,14 @@ std::string relativeTo(const fs::path& path, const fs::path& root) {
     return {};
 }
 
+// A root as compared with the roots the reader recorded: normal form, no trailing separator.
+std::string comparableRoot(const fs::path& root) {
+    std::string text = root.lexically_normal().generic_string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
 // ---- the check ---------------------------------------------------------------------------------------
 
 struct DiscFile {
@@ -159,13 +172,17 @@ struct DiscFile {
 // The structure's elements by name, for one pass over a record's children.
 struct TemplateIndex {
     std::unordered_map<std::string_view, std::size_t> byName;
+    // Per element of the structure, in its order:
+    std::vector<const TEdlField*> fields; // the field, or null for a group
+    std::vector<const TCategory*> groups; // the group, or null for a field
+    std::vector<char> mayOwn;             // a group whose element can be an entity's own node (a file)
+    std::vector<char> required;           // a group the record must hold
 };
 
 // What a worker of the record pass collects; merged in order when the workers are done.
 struct Sink {
     std::vector<TCheckFinding> findings;
     std::vector<std::size_t> named; // candidates (unreferenced files) that a value names
-    std::unordered_map<const TCategory*, TemplateIndex> templates;
 };
 thread_local Sink* t_sink = nullptr;
 
@@ -178,7 +195,14 @@ struct FileJob {
 class Checker {
 public:
     Checker(const TInspectData& data, const std::vector<fs::path>& roots, const TCheckOptions& options)
-        : m_data(data), m_roots(roots), m_options(options) {}
+        : m_data(data), m_roots(roots), m_options(options) {
+        for (const auto& root : m_roots) {
+            std::string prefix = root.native();
+            if (!prefix.empty() && prefix.back() != fs::path::preferred_separator)
+                prefix += fs::path::preferred_separator;
+            m_rootPrefixes.push_back(std::move(prefix));
+        }
+    }
 
     TCheckResult run();
 
@@ -187,6 +211,7 @@ private:
              std::string message, std::optional<TCheckLevel> cap = std::nullopt);
     void loadRules();
     void indexTree(const TCustomEntity& entity);
+    std::shared_ptr<const PathResolver> listingOf(const fs::path& root) const;
     void listDisc();
     void checkFilesMissing();
     void collectCandidates();
@@ -195,7 +220,7 @@ private:
     void checkNames();
     void checkManagementFiles();
     void checkRecords();
-    const TemplateIndex& indexOf(const TCategory& tmpl);
+    void indexTemplate(const TCategory& tmpl, const std::string& structure, const std::string& path);
     void walkRecord(const TCategory& tmpl, pugi::xml_node node, const TCustomEntity* entity,
                     const std::string& topFolder);
     void checkValue(const TEdlField& field, const std::string& value, const TCustomEntity* entity,
@@ -217,10 +242,12 @@ private:
 
     const TInspectData& m_data;
     std::vector<fs::path> m_roots;
+    std::vector<std::string> m_rootPrefixes; // the roots' native paths with a separator after them
     const TCheckOptions& m_options;
     TCheckRules m_main;                         // the deliverable's own standard
     std::vector<TCheckRules> m_applied;         // every applied standard, in order
     std::vector<TCheckFinding> m_findings;
+    std::vector<TCheckFinding> m_fileFindings; // of the files' contents
     std::unordered_map<const void*, const TCustomEntity*> m_byNode; // XML node -> entity
     std::unordered_map<const void*, const TEdlFolder*> m_folderOfDocument; // XML document -> folder
     std::unordered_map<std::string, const TEdlFile*> m_fileByKey;          // upper path on disc -> file
@@ -235,10 +262,13 @@ private:
     std::unordered_map<std::string, std::vector<std::size_t>> m_candidateNames;
     std::vector<std::size_t> m_named;
     std::vector<bool> m_candidateNamed;
+    std::unordered_set<std::string> m_unreferenced; // paths of the files reported as unreferenced
     std::vector<DiscFile> m_disc;
     std::vector<const TEdlFile*> m_files;
     std::vector<const TCustomEntity*> m_withNode;
+    // Made before the records are walked, only read while they are.
     std::unordered_map<const TCategory*, TemplateIndex> m_templates;
+    std::unordered_set<std::string_view> m_entityNodeNames; // element names of the entities' nodes
     std::string m_periodStart, m_periodEnd; // the works period, when the index file gives a valid one
 };
 
@@ -266,10 +296,7 @@ void Checker::add(const char* rule, const TCustomEntity* entity, std::string fil
 std::string Checker::relativeOnMedia(const std::string& native) const {
     // Plain text comparison first (the reader builds the paths from the same roots); a path met another
     // way (through a link) is compared by its components.
-    for (const auto& root : m_roots) {
-        std::string prefix = root.native();
-        if (!prefix.empty() && prefix.back() != fs::path::preferred_separator)
-            prefix += fs::path::preferred_separator;
+    for (const std::string& prefix : m_rootPrefixes) {
         if (native.size() > prefix.size() && native.compare(0, prefix.size(), prefix) == 0) {
             std::string rel = native.substr(prefix.size());
             std::replace(rel.begin(), rel.end(), '\\', '/');
@@ -316,6 +343,7 @@ void Checker::loadRules() {
 void Checker::indexTree(const TCustomEntity& entity) {
     if (entity.Node) {
         m_byNode[entity.Node.internal_object()] = &entity;
+        m_entityNodeNames.insert(std::string_view(entity.Node.name()));
         m_withNode.push_back(&entity);
         const TEdlFolder* folder = asFolder(&entity);
         if (!folder)
@@ -344,33 +372,35 @@ void Checker::indexTree(const TCustomEntity& entity) {
             indexTree(*child);
 }
 
+std::shared_ptr<const PathResolver> Checker::listingOf(const fs::path& root) const {
+    // The reader's listing of that medium, the latest when it was read more than once.
+    const std::string wanted = comparableRoot(root);
+    const auto& media = m_data.DataInfo().Media;
+    for (auto it = media.rbegin(); it != media.rend(); ++it)
+        if (it->Listing && comparableRoot(pathFromUtf8(it->Root)) == wanted)
+            return it->Listing;
+    return std::make_shared<PathResolver>(root);
+}
+
 void Checker::listDisc() {
     for (std::size_t m = 0; m < m_roots.size(); ++m) {
-        // Folders to list with their path from the medium's root ('/' after each name).
-        std::vector<std::pair<fs::path, std::string>> pending{{m_roots[m], std::string()}};
+        const std::shared_ptr<const PathResolver> listing = listingOf(m_roots[m]);
+        // Folders to list, as paths from the medium's root with '/' after each name. A folder the reader
+        // did not look into is listed now.
+        std::vector<std::string> pending{std::string()};
         while (!pending.empty()) {
-            auto [folder, prefix] = std::move(pending.back());
+            const std::string prefix = std::move(pending.back());
             pending.pop_back();
-            std::error_code ec;
-            for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
-                 !ec && it != end; it.increment(ec)) {
-                // The entry's type comes with the listing; only an unknown type costs a call.
-                std::error_code tec;
-                if (it->is_symlink(tec) || tec)
+            for (PathResolver::Entry& entry : listing->entries(prefix)) {
+                if (entry.isLink)
                     continue; // a link is not followed: the reader does not follow it either
-                const std::string& native = it->path().native();
-                const std::size_t slash = native.find_last_of("/\\");
-                const std::string_view name =
-                    slash == std::string::npos ? std::string_view(native) : std::string_view(native).substr(slash + 1);
-                if (it->is_directory(tec)) {
-                    pending.emplace_back(it->path(), prefix + std::string(name) + '/');
+                if (entry.isFolder) {
+                    pending.push_back(prefix + entry.name + '/');
                     continue;
                 }
-                if (!it->is_regular_file(tec))
-                    continue;
                 DiscFile f;
                 f.relative = prefix;
-                f.relative += name;
+                f.relative += entry.name;
                 f.key = upper(f.relative);
                 f.medium = m;
                 m_disc.push_back(std::move(f));
@@ -450,6 +480,7 @@ void Checker::checkUnreferenced() {
         if (m_candidateNamed[i])
             continue;
         const DiscFile& file = *m_candidates[i].file;
+        m_unreferenced.insert(file.relative);
         add("file-unreferenced", nullptr, file.relative, {},
             "どの管理ファイルにも記載されていないファイル「" + file.relative + "」があります。");
     }
@@ -652,6 +683,15 @@ void Checker::checkValue(const TEdlField& field, const std::string& value, const
         add("character-set", entity, {}, name,
             "「" + name + "」に使えない文字「" + bad + "」があります (機種依存文字・半角カナなど)。");
     switch (attr.DataType) {
+    case 1:
+        // Full-width text: no half-width letter, digit, sign or blank (half-width katakana is the
+        // character-set rule's). Line breaks and tabs of a long text are no characters of it.
+        if (std::any_of(value.begin(), value.end(), [](char ch) {
+                const unsigned char u = static_cast<unsigned char>(ch);
+                return u < 0x80 && u != '\t' && u != '\r' && u != '\n';
+            }))
+            add("element-type", entity, {}, name, "「" + name + "」は全角文字で記入します: 「" + value + "」");
+        break;
     case 2:
         if (!isHalfWidthAlphanumericText(value))
             add("element-type", entity, {}, name, "「" + name + "」は半角英数字で記入します: 「" + value + "」");
@@ -680,44 +720,99 @@ void Checker::checkValue(const TEdlField& field, const std::string& value, const
                 std::to_string(attr.Length) + " 文字以内)。");
 }
 
-const TemplateIndex& Checker::indexOf(const TCategory& tmpl) {
-    auto& templates = t_sink ? t_sink->templates : m_templates;
-    auto found = templates.find(&tmpl);
-    if (found != templates.end())
-        return found->second;
-    TemplateIndex& index = templates[&tmpl];
-    for (std::size_t i = 0; i < tmpl.Elements.Count(); ++i)
-        index.byName.emplace(tmpl.Elements.Items(i).Name, i); // the first of a name wins
-    return index;
+void Checker::indexTemplate(const TCategory& tmpl, const std::string& structure, const std::string& path) {
+    if (m_templates.count(&tmpl))
+        return;
+    // The groups a record must hold, from the first applied standard that describes the structure's.
+    const std::map<std::string, bool>* groups = nullptr;
+    for (const auto& rules : m_applied) {
+        auto st = rules.Structures.find(structure);
+        if (st != rules.Structures.end() && !st->second.Groups.empty()) {
+            groups = &st->second.Groups;
+            break;
+        }
+    }
+    TemplateIndex& index = m_templates[&tmpl];
+    const std::size_t count = tmpl.Elements.Count();
+    index.fields.assign(count, nullptr);
+    index.groups.assign(count, nullptr);
+    index.mayOwn.assign(count, 0);
+    index.required.assign(count, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        const TCustomElement& element = tmpl.Elements.Items(i);
+        index.byName.emplace(element.Name, i); // the first of a name wins
+        if (auto* field = dynamic_cast<const TEdlField*>(&element)) {
+            index.fields[i] = field;
+        } else if (auto* group = dynamic_cast<const TCategory*>(&element)) {
+            index.groups[i] = group;
+            index.mayOwn[i] = m_entityNodeNames.count(element.Name) ? 1 : 0;
+            const std::string groupPath = path + "/" + element.Name;
+            if (groups) {
+                auto found = groups->find(groupPath);
+                index.required[i] = found != groups->end() && found->second ? 1 : 0;
+            }
+            indexTemplate(*group, structure, groupPath);
+        }
+    }
 }
 
 void Checker::walkRecord(const TCategory& tmpl, pugi::xml_node node, const TCustomEntity* entity,
                          const std::string& topFolder) {
-    // One pass over the record's children, each looked up in the structure; then the mandatory fields
-    // that were not met.
-    const TemplateIndex& index = indexOf(tmpl);
-    std::vector<bool> seen(tmpl.Elements.Count(), false);
+    // One pass over the record's children, each looked up in the structure (children mostly come in
+    // the structure's order, so the element after the last one met is tried first); then the mandatory
+    // fields and groups that were not met. Mandatory fields of a group that is absent are not looked
+    // for: the group is reported when it is mandatory itself.
+    const TemplateIndex& index = m_templates.at(&tmpl);
+    const std::size_t count = index.fields.size();
+    std::array<bool, 64> seenFixed{};
+    std::vector<bool> seenMore(count > seenFixed.size() ? count : 0, false);
+    auto seen = [&](std::size_t i) -> bool { return count > seenFixed.size() ? seenMore[i] : seenFixed[i]; };
+    auto see = [&](std::size_t i) {
+        if (count > seenFixed.size())
+            seenMore[i] = true;
+        else
+            seenFixed[i] = true;
+    };
+    std::size_t expected = 0;
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element)
             continue;
-        auto found = index.byName.find(std::string_view(c.name()));
-        if (found == index.byName.end())
-            continue; // an element the structure does not know is left to the reader
-        seen[found->second] = true;
-        const TCustomElement& element = tmpl.Elements.Items(found->second);
-        if (auto* field = dynamic_cast<const TEdlField*>(&element)) {
+        const char* name = c.name();
+        std::size_t at;
+        if (expected < count && tmpl.Elements.Items(expected).Name == name) {
+            at = expected;
+        } else {
+            auto found = index.byName.find(std::string_view(name));
+            if (found == index.byName.end())
+                continue; // an element the structure does not know is left to the reader
+            at = found->second;
+        }
+        expected = at + 1;
+        see(at);
+        if (const TEdlField* field = index.fields[at]) {
             checkValue(*field, c.child_value(), entity, topFolder);
-        } else if (auto* group = dynamic_cast<const TCategory*>(&element)) {
-            auto owner = m_byNode.find(c.internal_object());
-            walkRecord(*group, c, owner == m_byNode.end() ? entity : owner->second, topFolder);
+        } else if (const TCategory* group = index.groups[at]) {
+            const TCustomEntity* owner = entity;
+            if (index.mayOwn[at]) {
+                auto found = m_byNode.find(c.internal_object());
+                if (found != m_byNode.end())
+                    owner = found->second;
+            }
+            walkRecord(*group, c, owner, topFolder);
         }
     }
-    for (std::size_t i = 0; i < tmpl.Elements.Count(); ++i) {
-        if (seen[i])
+    for (std::size_t i = 0; i < count; ++i) {
+        if (seen(i))
             continue;
-        auto* field = dynamic_cast<const TEdlField*>(&tmpl.Elements.Items(i));
-        if (field && field->Attr.Need == 1 && index.byName.at(field->Name) == i)
-            add("element-required", entity, {}, field->Name, "必須項目「" + field->Name + "」がありません。");
+        const std::string& name = tmpl.Elements.Items(i).Name;
+        if (index.byName.at(name) != i)
+            continue; // a repeated name is met through its first
+        if (const TEdlField* field = index.fields[i]) {
+            if (field->Attr.Need == 1)
+                add("element-required", entity, {}, name, "必須項目「" + name + "」がありません。");
+        } else if (index.required[i]) {
+            add("element-required", entity, {}, name, "必須項目「" + name + "」(グループ) がありません。");
+        }
     }
 }
 
@@ -760,18 +855,20 @@ void Checker::checkRecords() {
             top = tops.emplace(folder, upper(first == std::string::npos ? path : path.substr(0, first))).first;
         }
         work.push_back({entity, tmpl, top->second});
+        indexTemplate(*tmpl, structure, tmpl->Name);
     }
     // Records are independent: contiguous runs of them go to the workers, whose findings are joined in
     // the runs' order, so the result does not depend on the number of threads.
     unsigned threads = m_options.Threads ? m_options.Threads : std::max(1u, std::thread::hardware_concurrency());
     threads = static_cast<unsigned>(std::clamp<std::size_t>(work.size() / 500, 1, threads));
     std::vector<Sink> sinks(threads);
+    Sink* const outer = t_sink;
     auto run = [&](unsigned t) {
         t_sink = &sinks[t];
         const std::size_t begin = work.size() * t / threads, end = work.size() * (t + 1) / threads;
         for (std::size_t k = begin; k < end; ++k)
             walkRecord(*work[k].tmpl, work[k].entity->Node, work[k].entity, work[k].top);
-        t_sink = nullptr;
+        t_sink = outer;
     };
     std::vector<std::thread> pool;
     for (unsigned t = 1; t < threads; ++t)
@@ -779,10 +876,12 @@ void Checker::checkRecords() {
     run(0);
     for (auto& thread : pool)
         thread.join();
+    auto& findings = outer ? outer->findings : m_findings;
+    auto& named = outer ? outer->named : m_named;
     for (Sink& sink : sinks) {
         for (auto& f : sink.findings)
-            m_findings.push_back(std::move(f));
-        m_named.insert(m_named.end(), sink.named.begin(), sink.named.end());
+            findings.push_back(std::move(f));
+        named.insert(named.end(), sink.named.begin(), sink.named.end());
     }
 }
 
@@ -814,7 +913,12 @@ void Checker::checkSerials() {
         std::set<int> seen;
         int last = -1;
         for (const TCustomEntity* document : documents) {
-            pugi::xml_node serial = document->Node.child(m_main.SerialElement.c_str());
+            // Directly in the record, or in one of its groups (a photograph's file information) mostly.
+            const char* name = m_main.SerialElement.c_str();
+            pugi::xml_node serial = document->Node.child(name);
+            for (pugi::xml_node group = document->Node.first_child(); !serial && group; group = group.next_sibling())
+                if (group.type() == pugi::node_element)
+                    serial = group.child(name);
             if (!serial)
                 serial = FindNodeDeep(document->Node, m_main.SerialElement);
             int value = 0;
@@ -908,7 +1012,7 @@ void Checker::checkMedia() {
             continue; // reported by the element rules
         const std::string shown = file.filename().string();
         const TCustomEntity* root = &m_data.ConstructionFolder();
-        if (m_roots.size() > 1 && n != static_cast<int>(m + 1))
+        if (m_roots.size() > 1 && !m_options.MediaIncomplete && n != static_cast<int>(m + 1))
             add("standard-label", root, shown, st.MediaNumberElement,
                 std::to_string(m + 1) + " 枚目の媒体の「" + st.MediaNumberElement + "」が " + number + " です。");
         if (n < 1 || n > t)
@@ -920,7 +1024,8 @@ void Checker::checkMedia() {
         else if (total != firstTotal)
             add("standard-label", root, shown, st.MediaTotalElement,
                 "媒体ごとに「" + st.MediaTotalElement + "」が異なります (" + firstTotal + " と " + total + ")。");
-        if (m_roots.size() > 1 && m + 1 == m_roots.size() && t != static_cast<int>(m_roots.size()))
+        if (m_roots.size() > 1 && !m_options.MediaIncomplete && m + 1 == m_roots.size() &&
+            t != static_cast<int>(m_roots.size()))
             add("standard-label", root, shown, st.MediaTotalElement,
                 "「" + st.MediaTotalElement + "」" + total + " と読み込んだ媒体の数 " +
                     std::to_string(m_roots.size()) + " が合いません。");
@@ -1056,6 +1161,9 @@ void Checker::runFileJobs() {
     }
     const int total = static_cast<int>(jobs.size());
     std::atomic<int> next{0}, done{0};
+    // The reporting thread waits for a change with a time-out, and is woken at once by the last job.
+    std::mutex doneMutex;
+    std::condition_variable allDone;
     unsigned threads = m_options.Threads ? m_options.Threads : std::max(1u, std::thread::hardware_concurrency());
     threads = std::min<unsigned>(threads, static_cast<unsigned>(std::max(1, total)));
     // One list per job, so that the findings come out in disc order whatever thread made them.
@@ -1074,7 +1182,10 @@ void Checker::runFileJobs() {
             case FileJob::Pdf: checkPdf(job, out); break;
             case FileJob::Cad: checkCad(job, out); break;
             }
-            done.fetch_add(1);
+            if (done.fetch_add(1) + 1 == total) {
+                std::lock_guard lock(doneMutex);
+                allDone.notify_all();
+            }
         }
     };
     if (threads == 1 && !m_options.OnProgress) {
@@ -1087,7 +1198,8 @@ void Checker::runFileJobs() {
         if (m_options.OnProgress)
             while (done.load() < total && !(m_options.Cancel && m_options.Cancel->load())) {
                 m_options.OnProgress(done.load(), total);
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                std::unique_lock lock(doneMutex);
+                allDone.wait_for(lock, std::chrono::milliseconds(50), [&] { return done.load() >= total; });
             }
         for (auto& thread : pool)
             thread.join();
@@ -1097,33 +1209,84 @@ void Checker::runFileJobs() {
     for (auto& list : results)
         for (auto& f : list)
             if (f.Level != TCheckLevel::Off)
-                m_findings.push_back(std::move(f));
+                m_fileFindings.push_back(std::move(f));
 }
 
 TCheckResult Checker::run() {
     loadRules();
-    // The media are listed while the tree and its records are looked at.
-    std::thread disc([this] { listDisc(); });
-    struct Joiner {
-        std::thread& t;
-        ~Joiner() {
-            if (t.joinable())
-                t.join();
+    // Declared before the threads that fill them, so that these are joined first when a step throws.
+    Sink records, names, serials, management;
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    // The media are listed while the tree is indexed.
+    std::thread disc([this, &failure] {
+        try {
+            listDisc();
+        } catch (...) {
+            failure = std::current_exception(); // nothing else runs yet that could fail
         }
-    } joiner{disc};
+    });
+    struct Joiner {
+        std::vector<std::thread>& threads;
+        ~Joiner() {
+            for (auto& t : threads)
+                if (t.joinable())
+                    t.join();
+        }
+    };
+    std::vector<std::thread> phases;
+    phases.reserve(5);
+    Joiner joiner{phases};
+    phases.push_back(std::move(disc));
     indexTree(m_data.ConstructionFolder());
     checkFilesMissing();
     loadPeriod();
-    disc.join();
+    phases.back().join();
+    if (failure)
+        std::rethrow_exception(failure);
     collectCandidates();
-    checkRecords(); // before the unreferenced files: it notes the ones that management data names
-    checkUnreferenced();
-    checkNames();
-    checkSerials();
-    checkManagementFiles();
-    checkMedia();
-    checkIndexFacts();
+
+    // The rules below only read the tree, the listing and the management files, each into findings of
+    // its own, and are run side by side; their findings are joined in a fixed order afterwards. The
+    // files' contents are looked at on this thread, which alone reports progress.
+    auto phase = [&](Sink& sink, auto&& body) {
+        phases.emplace_back([&sink, body, &failure, &failureMutex] {
+            t_sink = &sink;
+            try {
+                body();
+            } catch (...) {
+                std::lock_guard lock(failureMutex);
+                if (!failure)
+                    failure = std::current_exception();
+            }
+            t_sink = nullptr;
+        });
+    };
+    phase(records, [this] { checkRecords(); }); // notes the unreferenced files that management data names
+    phase(names, [this] { checkNames(); });
+    phase(serials, [this] { checkSerials(); });
+    phase(management, [this] {
+        checkManagementFiles();
+        checkMedia();
+        checkIndexFacts();
+    });
     runFileJobs();
+    for (auto& t : phases)
+        if (t.joinable())
+            t.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    m_named = std::move(records.named);
+    checkUnreferenced();
+    // A file that should not be on the medium at all is reported for that alone, not for its name too.
+    std::erase_if(names.findings, [&](const TCheckFinding& f) {
+        return !f.Entity && m_unreferenced.count(f.File) != 0;
+    });
+    for (Sink* sink : {&records, &names, &serials, &management})
+        for (auto& f : sink->findings)
+            m_findings.push_back(std::move(f));
+    for (auto& f : m_fileFindings)
+        m_findings.push_back(std::move(f));
 
     // By rule, then in the order found (tree order for entities, disc order for files).
     std::unordered_map<std::string, std::size_t> order;
@@ -1259,6 +1422,49 @@ std::string ReadExifDate(const fs::path& path) {
         offset += 2 + length;
     }
     return {};
+}
+
+TCheckMedia MediaToCheck(const TInspectData& data) {
+    const TDataInfo& info = data.DataInfo();
+    TCheckMedia media;
+    if (info.Media.empty()) {
+        if (!info.DataPath.empty())
+            media.Roots.push_back(pathFromUtf8(info.DataPath));
+        return media;
+    }
+    // The last medium read from each root is the one that may still be there.
+    std::map<std::string, const TMediumRead*> lastByRoot;
+    std::set<int> read;
+    for (const TMediumRead& medium : info.Media) {
+        lastByRoot[comparableRoot(pathFromUtf8(medium.Root))] = &medium;
+        read.insert(medium.Number);
+    }
+    const fs::path workIndex = FirstIndexFile(WorkFolder());
+    std::vector<std::pair<int, fs::path>> atHand;
+    std::set<int> found;
+    for (const auto& [key, medium] : lastByRoot) {
+        const fs::path root = pathFromUtf8(medium->Root);
+        const fs::path index = FirstIndexFile(root);
+        if (index.empty())
+            continue;
+        int number = 0;
+        try {
+            number = MediaNumberOf(loadXmlFile(index)->documentElement());
+        } catch (const std::exception&) {
+            continue; // another disc, or none that can be read
+        }
+        if (number != medium->Number || (!workIndex.empty() && !SameDeliverable(workIndex, index)))
+            continue;
+        if (found.insert(number).second)
+            atHand.emplace_back(number, root);
+    }
+    std::stable_sort(atHand.begin(), atHand.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [number, root] : atHand)
+        media.Roots.push_back(std::move(root));
+    for (int number : read)
+        if (!found.count(number))
+            media.Missing.push_back(number);
+    return media;
 }
 
 TCheckResult CheckDeliverable(const TInspectData& data, const std::vector<fs::path>& mediaRoots,

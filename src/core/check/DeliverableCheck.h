@@ -34,6 +34,9 @@ struct TCheckOptions {
     // Called on the calling thread: files checked so far of all to check.
     std::function<void(int done, int total)> OnProgress;
     const std::atomic<bool>* Cancel = nullptr; // set to stop early; the result is then marked
+    // The media given are not all the deliverable's media (the others are not at hand): their numbers
+    // are not held to their places among the media given, nor their count to the media total.
+    bool MediaIncomplete = false;
 };
 
 struct TCheckResult {
@@ -48,6 +51,16 @@ struct TCheckResult {
 // disabled meanwhile); nothing of it is modified. Findings are ordered by rule, then by tree order.
 TCheckResult CheckDeliverable(const TInspectData& data, const std::vector<std::filesystem::path>& mediaRoots,
                               const TCheckOptions& options = {});
+
+// The media of the deliverable read into data that the check can look at now: the data root of every
+// medium read, once, in the order of the medium numbers, where the disc there is still the medium last
+// read from it (reading one disc after another in one drive leaves only the last one in it). The numbers
+// of the media read that are not at hand go to Missing, in ascending order.
+struct TCheckMedia {
+    std::vector<std::filesystem::path> Roots;
+    std::vector<int> Missing;
+};
+TCheckMedia MediaToCheck(const TInspectData& data);
 
 // The Exif date (DateTimeOriginal, else DateTime) of a JPEG file as "CCYY-MM-DD"; empty when none.
 std::string ReadExifDate(const std::filesystem::path& path);

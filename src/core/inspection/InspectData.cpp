@@ -49,4 +49,9 @@ void DiscardInspectData() {
     InvalidDocument().Node = pugi::xml_node();
 }
 
+void InstallInspectData(std::unique_ptr<TInspectData> data) {
+    DiscardInspectData();
+    inspectDataInstance() = std::move(data);
+}
+
 } // namespace veritan

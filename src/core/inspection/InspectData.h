@@ -47,5 +47,8 @@ TInspectData& InspectData();
 bool HasInspectData();
 // Frees the instance if there is one; the next access creates a new, empty one.
 void DiscardInspectData();
+// Frees the instance if there is one and makes data the instance (data read off the window's thread
+// is taken over this way once its read has ended).
+void InstallInspectData(std::unique_ptr<TInspectData> data);
 
 } // namespace veritan

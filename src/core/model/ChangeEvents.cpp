@@ -1,7 +1,6 @@
 #include "model/ChangeEvents.h"
 
 #include "model/EntityTree.h"
-#include "model/Pump.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -132,14 +131,13 @@ void TEntityObserver::JumpToEntity(TCustomEntity* entity) {
         ~JumpingScope() { flag = false; }
     } scope(m_jumping);
 
+    // The container first: its handlers switch to the container's view before the entity is selected
+    // in it.
     TCustomEntityNode* container = ContainerOf(entity);
     if (auto* folder = asFolder(container))
         SelectFolder(folder);
     else if (auto* binder = asBinder(container))
         SelectBinder(binder);
-
-    // The views switch to the container's view before the entity is selected in it.
-    ProcessPendingMessages();
 
     auto* document = asDocument(entity->Parent);
     if (document)

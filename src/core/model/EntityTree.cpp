@@ -56,6 +56,18 @@ std::vector<TEntityFreedListener*>& freedListeners() {
 }
 } // namespace
 
+namespace {
+thread_local bool t_privateTree = false;
+} // namespace
+
+TPrivateTreeScope::TPrivateTreeScope() : m_outer(t_privateTree) {
+    t_privateTree = true;
+}
+
+TPrivateTreeScope::~TPrivateTreeScope() {
+    t_privateTree = m_outer;
+}
+
 void AddEntityFreedListener(TEntityFreedListener* listener) {
     auto& listeners = freedListeners();
     if (listener && std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
@@ -67,6 +79,8 @@ void RemoveEntityFreedListener(TEntityFreedListener* listener) {
 }
 
 TCustomEntity::~TCustomEntity() {
+    if (t_privateTree)
+        return;
     const auto& listeners = freedListeners();
     if (listeners.empty())
         return;

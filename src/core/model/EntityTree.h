@@ -73,6 +73,20 @@ public:
 void AddEntityFreedListener(TEntityFreedListener* listener);
 void RemoveEntityFreedListener(TEntityFreedListener* listener);
 
+// While one lives on a thread, entities freed on that thread are not told to the listeners: they belong
+// to a tree that a read on that thread is building and that no holder has seen yet. The listeners (the
+// windows) are then neither called on a thread of the read's nor raced for.
+class TPrivateTreeScope {
+public:
+    TPrivateTreeScope();
+    ~TPrivateTreeScope();
+    TPrivateTreeScope(const TPrivateTreeScope&) = delete;
+    TPrivateTreeScope& operator=(const TPrivateTreeScope&) = delete;
+
+private:
+    bool m_outer;
+};
+
 // Any item of the tree.
 class TCustomEntity : public TModelObject {
 public:

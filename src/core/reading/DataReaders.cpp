@@ -4,7 +4,6 @@
 #include "base/PathResolver.h"
 #include "base/Text.h"
 #include "base/Xml.h"
-#include "model/Pump.h"
 #include "reading/FileNameSetters.h"
 #include "reading/Makers.h"
 #include "reading/XmlContainer.h"
@@ -91,7 +90,6 @@ bool addListedFiles(const PathResolver& root, const std::string& treePath, TCust
         if (auto path = root.resolve(treePath + entry.name))
             file.DeliveredFile->Path = path->string();
         found = true;
-        ProcessPendingMessages();
     }
     return found;
 }
@@ -249,7 +247,6 @@ void TDocumentDataReader::ReadRecords(pugi::xml_node element, TEdlFolder& folder
         TEdlDocument& document = MakeDocument(folder, recordName(record, docKey.NameKey), record);
         TXMLFileMaker::Make(record, document, folder.Property.FileKeyInfos);
         AfterDocument(document);
-        ProcessPendingMessages();
         return true;
     });
 }
@@ -412,7 +409,6 @@ bool TCorePicDataReader::Read(const PathResolver& root, TEdlFolder& folder) {
                 target = others;
             }
             TDocumentMaker::Make(*target, name, record);
-            ProcessPendingMessages();
         }
         // The files of every core-photo document, from the folder's own keys.
         for (const auto& child : folder.Children) {

@@ -1,10 +1,10 @@
 #include "reading/DeliveredDataReader.h"
 
+#include "base/Errors.h"
 #include "base/FileUtil.h"
 #include "base/PathResolver.h"
 #include "base/ProgramFolders.h"
 #include "base/Xml.h"
-#include "model/Pump.h"
 #include "reading/DataReaders.h"
 #include "reading/FoldersFactory.h"
 #include "reading/XmlContainer.h"
@@ -69,6 +69,7 @@ void TDeliveredDataReader::Read(TConstructionFolder& construction, std::string d
     for (bool firstRound = true; !pending.empty(); firstRound = false) {
         if (!firstRound && (!OnNextMedium || !OnNextMedium(pending.front(), dataRoot)))
             break;
+        stopWhenCancelled();
         dataRoot = withTrailingSeparator(std::move(dataRoot));
         ReadMedium(construction, dataRoot, kind, ownerFolder);
         const auto read = std::find(pending.begin(), pending.end(), MediaNumberOf(construction.Node));
@@ -76,6 +77,11 @@ void TDeliveredDataReader::Read(TConstructionFolder& construction, std::string d
             pending.erase(read);
     }
     m_firstRead = false;
+}
+
+void TDeliveredDataReader::stopWhenCancelled() const {
+    if (Cancel && Cancel->load(std::memory_order_relaxed))
+        throw EOperationCancelled();
 }
 
 void TDeliveredDataReader::reportProgress(const TEdlFolder& folder, bool readSomething) {
@@ -89,7 +95,9 @@ void TDeliveredDataReader::ReadMedium(TConstructionFolder& construction, std::st
                                       std::uint8_t kind, std::string ownerFolder) {
     dataRoot = withTrailingSeparator(std::move(dataRoot));
     ownerFolder = withTrailingSeparator(std::move(ownerFolder));
-    const PathResolver root(dataRoot);
+    stopWhenCancelled();
+    auto listing = std::make_shared<PathResolver>(dataRoot);
+    const PathResolver& root = *listing;
 
     std::unique_ptr<TSTDManager> manager;
     if (kind != 0) {
@@ -108,8 +116,10 @@ void TDeliveredDataReader::ReadMedium(TConstructionFolder& construction, std::st
 
     readSubFolders(construction, root, kind, ownerFolder);
     manager.reset();
+    stopWhenCancelled();
 
     stampFiles(construction, root);
+    m_dataInfo.Media.push_back({dataRoot, MediaNumberOf(construction.Node), std::move(listing)});
 
     if (TEdlFolder* photo = construction.FindFolder("PHOTO");
         photo && OnPhotoXMLFound && root.fileExists(photo->GetPath() + "PHOTO.XML"))
@@ -154,6 +164,7 @@ void TDeliveredDataReader::readSubFolders(TConstructionFolder& construction, con
         TEdlFolder* child = asFolder(level.folder->Children[level.next++]);
         if (!child)
             continue;
+        stopWhenCancelled();
 
         if (OnFolder && (!child->IsRead || !m_firstRead))
             OnFolder(child->GetDisplayName());

@@ -8,6 +8,7 @@
 #include "model/EntityTree.h"
 #include "standards/Books.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -40,6 +41,9 @@ public:
     std::function<void(int mediumNumber)> OnPhotoXMLFound;
     // Chooses among several standards that fit one folder.
     std::function<TBook(const TBooks& candidates)> OnSelectStandard;
+    // Set (from any thread) to stop: the read ends with EOperationCancelled before the next folder or
+    // medium. What was built so far stays in the tree for the caller to discard.
+    const std::atomic<bool>* Cancel = nullptr;
 
     // Full read of a possibly multi-medium deliverable. Errors at the root (an index file that cannot be
     // parsed, the construction folder's reader failing, missing standard data) propagate; what was
@@ -57,6 +61,7 @@ private:
     void readSubFolders(TConstructionFolder& construction, const PathResolver& root, std::uint8_t kind,
                         const std::string& ownerFolder);
     void reportProgress(const TEdlFolder& folder, bool readSomething);
+    void stopWhenCancelled() const;
     void stampFiles(TConstructionFolder& construction, const PathResolver& root);
 
     TInfoManager& m_info;

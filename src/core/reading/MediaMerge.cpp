@@ -3,7 +3,6 @@
 #include "base/FileUtil.h"
 #include "base/ProgramFolders.h"
 #include "base/Xml.h"
-#include "model/Pump.h"
 #include "reading/ManagementFile.h"
 #include "reading/PhotoXml.h"
 #include "reading/SetUpRules.h"
@@ -330,7 +329,6 @@ bool TMediaMerger::CopyTree(const fs::path& folder) {
                     return false;
                 }
             }
-            ProcessPendingMessages();
             if (OnProgress)
                 OnProgress(entry.path().string());
             return false;
@@ -559,6 +557,23 @@ bool TMediaReadController::Merge(const fs::path& source, const fs::path& destina
             folder.clear();
         }
     } cleanup{m_privateFolder};
+    // However the merge ends without a finished copy (the user stops, a copy fails, or an exception from
+    // the disc or the front end passes through), neither the working copy nor the destination stays.
+    struct Unfinished {
+        TMediaReadController& self;
+        const fs::path& partial;
+        bool finished = false;
+        ~Unfinished() {
+            self.m_merger.OnProgress = nullptr;
+            self.m_merged.clear();
+            if (finished)
+                return;
+            removeTree(partial);
+            removeTree(self.m_destination);
+            self.m_source.clear();
+            self.m_destination.clear();
+        }
+    } unfinished{*this, partial};
 
     TCopyProgress progress;
     progress.Caption = kMergeCaption;
@@ -598,7 +613,6 @@ bool TMediaReadController::Merge(const fs::path& source, const fs::path& destina
     ++progress.FilePosition;
     m_ui.UpdateProgress(progress);
     m_ui.CloseProgress();
-    m_merger.OnProgress = nullptr;
 
     if (!failure.empty())
         m_ui.ShowMessage(TMessageKind::Warning, failure + "\r\n\r\n結合することができませんでした。");
@@ -615,6 +629,7 @@ bool TMediaReadController::Merge(const fs::path& source, const fs::path& destina
             fs::rename(partial, m_destination, ec);
             if (ec)
                 throw VeritanError(pathToUtf8(m_destination) + " を作成できませんでした。\r\n（" + ec.message() + "）");
+            unfinished.finished = true; // in its place now: nothing that follows may remove it
         } catch (const std::exception& error) {
             m_destination = destination;
             m_ui.ShowMessage(TMessageKind::Warning, error.what());
@@ -625,13 +640,7 @@ bool TMediaReadController::Merge(const fs::path& source, const fs::path& destina
         if (ok)
             m_ui.ShowMessage(TMessageKind::Information, "結合が終了しました。");
     }
-    if (!ok) {
-        removeTree(partial);
-        removeTree(m_destination);
-        m_source.clear();
-        m_destination.clear();
-    }
-    m_merged.clear();
+    unfinished.finished = ok;
     return ok;
 }
 

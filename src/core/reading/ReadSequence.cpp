@@ -1,5 +1,6 @@
 #include "reading/ReadSequence.h"
 
+#include "base/Errors.h"
 #include "base/FileUtil.h"
 #include "base/PathResolver.h"
 #include "base/ProgramFolders.h"
@@ -50,6 +51,8 @@ template <class F> void guarded(const TReadCallbacks& callbacks, F&& step) {
     }
     try {
         step();
+    } catch (const EOperationCancelled&) {
+        throw; // not an error of the deliverable: the caller stops
     } catch (const std::exception& e) {
         callbacks.OnError(e);
     }
@@ -66,6 +69,11 @@ void applyBinders(TInspectData& data, const TReadCallbacks& callbacks) {
     });
 }
 
+void stopWhenCancelled(const TReadCallbacks& callbacks) {
+    if (callbacks.Cancel && callbacks.Cancel->load())
+        throw EOperationCancelled();
+}
+
 } // namespace
 
 bool IsBinderCapable(std::uint8_t kind) {
@@ -78,6 +86,11 @@ fs::path FirstIndexFile(const fs::path& dataRoot) {
 }
 
 void ReadConstruction(TInspectData& data, const TReadRequest& request, const TReadCallbacks& callbacks) {
+    ReadConstruction(data, XMLContainer(), request, callbacks);
+}
+
+void ReadConstruction(TInspectData& data, TXMLContainer& container, const TReadRequest& request,
+                      const TReadCallbacks& callbacks) {
     TDataInfo& info = data.DataInfo();
     info.DataPath = withTrailingSeparator(request.DataRoot.string());
     info.OwnerType = request.OwnerType;
@@ -95,7 +108,8 @@ void ReadConstruction(TInspectData& data, const TReadRequest& request, const TRe
     copyBinderToWorkFolder(request.DataRoot);
     copyViewer(request.ViewerProgram);
 
-    TDeliveredDataReader reader(data.InfoManager(), info, XMLContainer());
+    TDeliveredDataReader reader(data.InfoManager(), info, container);
+    reader.Cancel = callbacks.Cancel;
     reader.OnSetMax = callbacks.OnSetMax;
     reader.OnFolder = callbacks.OnFolder;
     reader.OnProgress = callbacks.OnProgress;
@@ -119,13 +133,25 @@ void ReadConstruction(TInspectData& data, const TReadRequest& request, const TRe
 
     if (IsBinderCapable(kind))
         applyBinders(data, callbacks);
+    // A stop asked for while the last steps ran still counts: the caller is told the read was stopped.
+    stopWhenCancelled(callbacks);
     data.History().Attach();
 }
 
 void RefreshConstruction(TInspectData& data, const TReadCallbacks& callbacks) {
+    RefreshConstruction(data, XMLContainer(), callbacks);
+}
+
+void RefreshConstruction(TInspectData& data, TXMLContainer& container, const TReadCallbacks& callbacks) {
+    RefreshMedium(data, container, callbacks);
+    ApplyBinderInformation(data, callbacks);
+}
+
+void RefreshMedium(TInspectData& data, TXMLContainer& container, const TReadCallbacks& callbacks) {
     TDataInfo& info = data.DataInfo();
     copyBinderToWorkFolder(info.DataPath);
-    TDeliveredDataReader reader(data.InfoManager(), info, XMLContainer());
+    TDeliveredDataReader reader(data.InfoManager(), info, container);
+    reader.Cancel = callbacks.Cancel;
     reader.OnFolder = callbacks.OnFolder;
     reader.OnProgress = callbacks.OnProgress;
     reader.OnSelectStandard = callbacks.OnSelectStandard;
@@ -134,6 +160,9 @@ void RefreshConstruction(TInspectData& data, const TReadCallbacks& callbacks) {
     guarded(callbacks, [&] {
         reader.ReadMedium(data.ConstructionFolder(), info.DataPath, kind, OwnerDataFolder(info.OwnerType).string());
     });
+}
+
+void ApplyBinderInformation(TInspectData& data, const TReadCallbacks& callbacks) {
     applyBinders(data, callbacks);
     data.History().Attach();
 }

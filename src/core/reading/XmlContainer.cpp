@@ -25,4 +25,8 @@ void DiscardXMLContainer() {
     containerInstance().reset();
 }
 
+void InstallXMLContainer(std::unique_ptr<TXMLContainer> container) {
+    containerInstance() = std::move(container);
+}
+
 } // namespace veritan

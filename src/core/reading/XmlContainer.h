@@ -31,5 +31,7 @@ private:
 TXMLContainer& XMLContainer();
 // Frees the process-wide container and every document in it; the next use creates a new one.
 void DiscardXMLContainer();
+// Frees the process-wide container and makes container the process-wide one.
+void InstallXMLContainer(std::unique_ptr<TXMLContainer> container);
 
 } // namespace veritan

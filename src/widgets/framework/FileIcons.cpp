@@ -11,15 +11,26 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include <vector>
+#include <deque>
+#include <mutex>
 
 namespace veritan {
 
 namespace {
 
+// One slot per file type. The index of a type can be asked for on any thread (a read on its own thread
+// records the icon of every file it finds); the icon itself is made on the window's thread when it is
+// first drawn, since icons and pixmaps belong to that thread.
+struct IconSlot {
+    QString typeName; // empty: the slot was made with its icon (the "no icon" picture)
+    QString samplePath;
+    QIcon icon;
+    QIcon marked;
+};
+
 struct IconList {
-    std::vector<QIcon> icons;
-    std::vector<QIcon> marked;
+    std::mutex mutex;
+    std::deque<IconSlot> slots;
     QHash<QString, int> byType;
     int noIcon = -1;
 };
@@ -55,37 +66,55 @@ QIcon blankPage() {
     return QIcon(pm);
 }
 
-QIcon iconOfType(const QMimeType& type, const QFileInfo& info) {
+QMimeDatabase& mimeDatabase() {
+    static QMimeDatabase db; // safe to use from any thread
+    return db;
+}
+
+QIcon iconOfType(const QString& typeName, const QString& samplePath) {
     chooseTheme();
-    QIcon icon = QIcon::fromTheme(type.iconName());
+    const QMimeType type = mimeDatabase().mimeTypeForName(typeName);
+    QIcon icon;
+    if (type.isValid()) {
+        icon = QIcon::fromTheme(type.iconName());
+        if (icon.isNull())
+            icon = QIcon::fromTheme(type.genericIconName());
+    }
     if (icon.isNull())
-        icon = QIcon::fromTheme(type.genericIconName());
-    if (icon.isNull())
-        icon = QFileIconProvider().icon(info);
+        icon = QFileIconProvider().icon(QFileInfo(samplePath));
     if (icon.isNull())
         icon = blankPage();
     return icon;
 }
 
-int add(const QIcon& icon) {
-    list().icons.push_back(icon);
-    list().marked.emplace_back();
-    return static_cast<int>(list().icons.size()) - 1;
+// The slot's icon, made on first use; the caller holds the list's mutex and is on the window's thread.
+QIcon& iconOf(IconSlot& slot) {
+    if (slot.icon.isNull())
+        slot.icon = iconOfType(slot.typeName, slot.samplePath);
+    return slot.icon;
 }
 
-// The index for a file known to exist.
+// The index for a file known to exist; any thread.
 int indexOfExistingFile(const QString& path) {
     const QFileInfo info(path);
     // Photographs come by the ten thousand: the type is told by the name alone.
-    static QMimeDatabase db;
-    const QMimeType type = db.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+    const QMimeType type = mimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension);
     const QString key = type.isDefault() ? QStringLiteral("*.") + info.suffix().toLower() : type.name();
-    auto it = list().byType.constFind(key);
-    if (it != list().byType.constEnd())
+    IconList& l = list();
+    std::lock_guard lock(l.mutex);
+    auto it = l.byType.constFind(key);
+    if (it != l.byType.constEnd())
         return it.value();
-    const int index = add(iconOfType(type, info));
-    list().byType.insert(key, index);
+    l.slots.push_back(IconSlot{type.name(), path, {}, {}});
+    const int index = static_cast<int>(l.slots.size()) - 1;
+    l.byType.insert(key, index);
     return index;
+}
+
+IconSlot* slotAt(IconList& l, int index) {
+    if (index < 0 || index >= static_cast<int>(l.slots.size()))
+        return nullptr;
+    return &l.slots[static_cast<std::size_t>(index)];
 }
 
 } // namespace
@@ -95,29 +124,35 @@ int fileIconIndex(const QString& path) {
 }
 
 QIcon fileIconAt(int index) {
-    if (index < 0 || index >= static_cast<int>(list().icons.size()))
-        return QIcon();
-    return list().icons[static_cast<std::size_t>(index)];
+    IconList& l = list();
+    std::lock_guard lock(l.mutex);
+    IconSlot* slot = slotAt(l, index);
+    return slot ? iconOf(*slot) : QIcon();
 }
 
 int noIconIndex() {
-    if (list().noIcon < 0) {
+    IconList& l = list();
+    std::lock_guard lock(l.mutex);
+    if (l.noIcon < 0) {
         const QString file =
             QDir(QString::fromStdString((ProgramFolder() / "Img" / "nothing.ico").string())).absolutePath();
         QIcon icon(file);
         if (!QFileInfo::exists(file) || icon.availableSizes().isEmpty())
             icon = blankPage();
-        list().noIcon = add(icon);
+        l.slots.push_back(IconSlot{QString(), QString(), icon, {}});
+        l.noIcon = static_cast<int>(l.slots.size()) - 1;
     }
-    return list().noIcon;
+    return l.noIcon;
 }
 
 QIcon notOnMediumIcon(int index) {
-    if (index < 0 || index >= static_cast<int>(list().icons.size()))
+    IconList& l = list();
+    std::lock_guard lock(l.mutex);
+    IconSlot* slot = slotAt(l, index);
+    if (!slot)
         return QIcon();
-    QIcon& marked = list().marked[static_cast<std::size_t>(index)];
-    if (marked.isNull()) {
-        QPixmap pm = list().icons[static_cast<std::size_t>(index)].pixmap(16, 16);
+    if (slot->marked.isNull()) {
+        QPixmap pm = iconOf(*slot).pixmap(16, 16);
         if (pm.isNull()) {
             pm = QPixmap(16, 16);
             pm.fill(Qt::transparent);
@@ -131,13 +166,13 @@ QIcon notOnMediumIcon(int index) {
         p.setBrush(Qt::white);
         p.drawRect(QRectF(1.5, 3.25, 5, 1.5));
         p.end();
-        marked = QIcon(pm);
+        slot->marked = QIcon(pm);
     }
-    return marked;
+    return slot->marked;
 }
 
 void installIconIndexHook() {
-    // The entity tree asks only for files that exist.
+    // The entity tree asks only for files that exist, and may ask from a read's own thread.
     SetIconIndexHook(
         [](const std::string& path) { return indexOfExistingFile(QString::fromStdString(path)); });
 }

@@ -9,9 +9,9 @@
 namespace veritan {
 
 // The index of the icon of the file's type, adding it to the list on first use; -1 when the path names
-// no existing file.
+// no existing file. Any thread may ask (the icon itself is made when it is first drawn).
 int fileIconIndex(const QString& path);
-// The icon at index; an empty icon outside the list.
+// The icon at index; an empty icon outside the list. On the window's thread, as the two below.
 QIcon fileIconAt(int index);
 // The index of the "no icon" picture (Img/nothing.ico of the program folder, or a blank page when that is
 // missing).

@@ -1,6 +1,5 @@
 #include "model/ChangeEvents.h"
 #include "model/EntityTree.h"
-#include "model/Pump.h"
 #include "model/TreeBuilder.h"
 
 #include <gtest/gtest.h>
@@ -130,7 +129,6 @@ protected:
         binder = &add<TEdlBinder>(*folder, "B");
         binderFile = &addFile(*binder, "BF");
     }
-    void TearDown() override { SetPendingMessagesHook(nullptr); }
 
     Log log;
     TEntityObserver observer;
@@ -179,12 +177,11 @@ TEST_F(ObserverTest, JumpSelectsTheContainerThenTheEntity) {
         TCustomEntity* target;
         Log expected;
     } cases[] = {
-        {"visible file of a document", shown, {"folder:PHOTO", "pump", "document:D", "file:SHOWN"}},
-        {"invisible file of a document", hidden, {"folder:PHOTO", "pump", "document:D", "file:SHOWN"}},
-        {"file directly in a binder", binderFile, {"binder:B", "pump", "file:BF"}},
-        {"document", doc, {"folder:PHOTO", "pump", "file:D"}},
+        {"visible file of a document", shown, {"folder:PHOTO", "document:D", "file:SHOWN"}},
+        {"invisible file of a document", hidden, {"folder:PHOTO", "document:D", "file:SHOWN"}},
+        {"file directly in a binder", binderFile, {"binder:B", "file:BF"}},
+        {"document", doc, {"folder:PHOTO", "file:D"}},
     };
-    SetPendingMessagesHook([&] { log.push_back("pump"); });
     for (const auto& c : cases) {
         log.clear();
         observer.JumpToEntity(c.target);
@@ -198,7 +195,7 @@ TEST_F(ObserverTest, JumpSelectsTheContainerThenTheEntity) {
     shown->Visible = false;
     log.clear();
     observer.JumpToEntity(hidden);
-    EXPECT_EQ(log, (Log{"folder:PHOTO", "pump", "document:D"}));
+    EXPECT_EQ(log, (Log{"folder:PHOTO", "document:D"}));
 }
 
 TEST_F(ObserverTest, JumpingIsSetWhileHandlersRunAndClearedEvenWhenOneThrows) {

@@ -303,6 +303,51 @@ TEST_F(MediaMergeTest, AFileThatCannotBeCopiedFailsTheMergeAndLeavesNoDeliverabl
     EXPECT_TRUE(deliverablesBeside(destination.parent_path(), temp.path() / "MEDIA").empty());
 }
 
+// An exception that passes through the merge (from the disc, or from a front end that stops it by
+// throwing) leaves neither the hidden working copy nor the destination behind.
+TEST_F(MediaMergeTest, AnExceptionThroughTheMergeLeavesNoWorkingCopy) {
+    struct Interrupt : std::runtime_error {
+        Interrupt() : std::runtime_error("interrupted") {}
+    };
+    struct ThrowingUI : ScriptedUI {
+        int updates = 0;
+        void UpdateProgress(const TCopyProgress& p) override {
+            if (++updates == 3)
+                throw Interrupt();
+            ScriptedUI::UpdateProgress(p);
+        }
+    };
+    const fs::path m1 = medium(1, 2), m2 = medium(2, 2);
+    for (const bool fromTheFrontEnd : {false, true}) {
+        SCOPED_TRACE(fromTheFrontEnd ? "the front end throws" : "the file copy throws");
+        TempFolder place;
+        const fs::path target = place.folder("2026_12_17検査データ");
+        ThrowingUI throwing;
+        ScriptedUI& chosen = fromTheFrontEnd ? static_cast<ScriptedUI&>(throwing) : ui;
+        chosen.answers = {{TMediumAnswer::SelectFolder, m2}};
+        TMediaReadController controller(chosen, drives);
+        controller.SetTemporaryFolder(temp.folder("TMP"));
+        int copies = 0;
+        controller.SetFileCopier([&](const fs::path& from, const fs::path& to, std::string&) {
+            if (!fromTheFrontEnd && ++copies == 4)
+                throw fs::filesystem_error("read error", from, std::make_error_code(std::errc::io_error));
+            return copyFileOverwrite(from, to);
+        });
+        bool thrown = false;
+        try {
+            controller.Merge(m1, target);
+        } catch (const std::exception&) {
+            thrown = true;
+        }
+        EXPECT_TRUE(thrown);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(place.path()))
+            left.push_back(entry.path().filename().string());
+        EXPECT_TRUE(left.empty()) << "left beside the destination: " << ::testing::PrintToString(left);
+        EXPECT_TRUE(controller.MergedMedia().empty());
+    }
+}
+
 // Links are taken as the reader takes them: one to a file of the disc is copied as that file, one that
 // leads out of the disc (or to a folder, or nowhere) is not followed, and the merge names it.
 TEST_F(MediaMergeTest, LinksOutOfTheDeliverableAreNotFollowedAndAreNamed) {
