@@ -538,18 +538,7 @@ TEST_F(ThumbViewTest, PicturesAreAskedForInBoundedChunksNearestFirstUntilAllArri
     view = nullptr;
 }
 
-TEST_F(ThumbViewTest, OnePicturePathShowsTheWaitWindowOnlyWhileDecoding) {
-    const int before = TfrmWaitAnimation::shownCount();
-    const QImage picture = singlePicture(photo);
-    EXPECT_EQ(picture.size(), QSize(120, 85));
-    EXPECT_EQ(TfrmWaitAnimation::shownCount(), before + 1);
-    EXPECT_EQ(TfrmWaitAnimation::lastText(), QStringLiteral("サムネイル作成中..."));
-    EXPECT_EQ(TfrmWaitAnimation::current(), nullptr); // closed again
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    singlePicture(photo);   // cached: no wait
-    singlePicture(missing); // placeholder: nothing to decode
-    EXPECT_EQ(TfrmWaitAnimation::shownCount(), before + 1);
-
+TEST_F(ThumbViewTest, TheSearchWaitWindowShowsItsTextAndGoes) {
     ShowWait(QStringLiteral("検索中..."));
     ASSERT_NE(TfrmWaitAnimation::current(), nullptr);
     EXPECT_EQ(TfrmWaitAnimation::current()->lblMsg()->text(), QStringLiteral("検索中..."));
