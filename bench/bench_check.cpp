@@ -1,6 +1,6 @@
 // The deliverable check beside the read it follows, over a generated deliverable of 20,000 photographs
-// (and 99 records in every document folder) read with the shipped program data. Every iteration reads, then checks;
-// the counters give both times and the ratio (read + check) / read, which is what `veritan-cli check`
+// (and 99 records in every document folder) read with the shipped program data. Every iteration reads, then
+// checks; the counters give both times and the ratio (read + check) / read, which is what `veritan-cli check`
 // costs over `veritan-cli read`: without the pictures (the file, name, element and management-file
 // rules, on every core as the command runs them) and with them (every photograph decoded and its Exif
 // read), the latter on one thread and on every core. After the run one summary puts the two figures
@@ -82,6 +82,8 @@ void checkAfterRead(benchmark::State& state, const char* name, bool pictures, in
         TCheckOptions options;
         options.Pictures = pictures;
         options.Threads = threads < 0 ? 0u : static_cast<unsigned>(threads);
+        // As the command runs it: progress is reported (here to nobody) while the files are looked at.
+        options.OnProgress = [](int, int) {};
         findings = CheckDeliverable(InspectData(), result.mediaRoots, options).Findings.size();
         const auto t2 = Clock::now();
         readSeconds += std::chrono::duration<double>(t1 - t0).count();

@@ -23,9 +23,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
-#include <ctime>
 #include <unistd.h>
 #include <vector>
 
@@ -69,10 +69,14 @@ std::string manyPagePdf(int pages) {
         std::string content = "BT /F1 18 Tf 72 770 Td (Page " + std::to_string(i + 1) + ") Tj ET\n";
         for (int line = 0; line < 40; ++line)
             content += "BT /F1 10 Tf 72 " + std::to_string(740 - line * 16) +
-                       " Td (Construction record line " + std::to_string(line) + " of the inspection.) Tj ET\n";
-        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R "
-                          ">> >> /Contents " + std::to_string(5 + 2 * i) + " 0 R >>");
-        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
+                       " Td (Construction record line " + std::to_string(line) +
+                       " of the inspection.) Tj ET\n";
+        objects.push_back(
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R "
+            ">> >> /Contents " +
+            std::to_string(5 + 2 * i) + " 0 R >>");
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                          "endstream");
     }
     std::string pdf = "%PDF-1.4\n";
     std::vector<size_t> offsets;
@@ -119,7 +123,8 @@ void BM_FirstPdfPage(benchmark::State& state) {
 BENCHMARK(BM_FirstPdfPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_ArrowThroughPhotographs(benchmark::State& state) {
-    const int kPhotos = std::getenv("VERITAN_BENCH_PHOTOS") ? std::atoi(std::getenv("VERITAN_BENCH_PHOTOS")) : 20000;
+    const int kPhotos =
+        std::getenv("VERITAN_BENCH_PHOTOS") ? std::atoi(std::getenv("VERITAN_BENCH_PHOTOS")) : 20000;
     constexpr int kDistinct = 40;
     const fs::path dir = scratch() / "PIC";
     fs::create_directories(dir);
@@ -161,7 +166,8 @@ void BM_ArrowThroughPhotographs(benchmark::State& state) {
             auto record = [&](qint64 ns) {
                 const qint64 cpu = threadCpuNs() - cpuAtStart;
                 if (ns > 30'000'000 && std::getenv("VERITAN_BENCH_TRACE"))
-                    std::fprintf(stderr, "stall %.1f ms (%.1f ms on the CPU) at step %d\n", ns / 1e6, cpu / 1e6, index);
+                    std::fprintf(stderr, "stall %.1f ms (%.1f ms on the CPU) at step %d\n", ns / 1e6,
+                                 cpu / 1e6, index);
                 if (ns > longest) {
                     longest = ns;
                     longestAt = index;

@@ -29,9 +29,8 @@ const gen::GenResult& deliverable(int photos, int media) {
     auto key = std::make_pair(photos, media);
     if (auto it = made.find(key); it != made.end())
         return it->second;
-    fs::path root = fs::temp_directory_path() /
-                    ("veritan-bench-gen-" + std::to_string(::getpid()) + "-" + std::to_string(photos) + "-" +
-                     std::to_string(media));
+    fs::path root = fs::temp_directory_path() / ("veritan-bench-gen-" + std::to_string(::getpid()) + "-" +
+                                                 std::to_string(photos) + "-" + std::to_string(media));
     gen::GenOptions options;
     options.code = 52;
     options.outDir = root;

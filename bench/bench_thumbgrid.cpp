@@ -11,6 +11,8 @@
 #include "thumbnails/ThumbNailManager.h"
 #include "thumbs/ThumbViews.h"
 
+#include "EventLoopWait.h"
+
 #include "delivgen/Content.h"
 #include "delivgen/Generator.h"
 
@@ -31,6 +33,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace veritan;
+using veritan::bench::runUntil;
+using veritan::bench::StallWatch;
 
 constexpr int kPhotos = 20000;
 constexpr int kBigPhotos = 120; // the first screens: camera-sized photographs
@@ -115,10 +119,14 @@ struct Grid {
     }
     void freshCache() {
         view->Clear();
-        while (loader.inFlightCount() > 0)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        runUntil([this] { return loader.inFlightCount() == 0; });
         ++generation; // as a new deliverable: an empty cache
         arrived = 0;
+    }
+    // Pictures still wanted by the view, waiting for a worker, being decoded or not delivered yet.
+    bool busy() const {
+        return view->model()->waiting() ||
+               loader.pendingCount() + loader.inFlightCount() + loader.undeliveredCount() > 0;
     }
     bool visiblePainted() const {
         const auto [first, last] = view->ListView()->visibleRows();
@@ -159,8 +167,7 @@ void BM_FirstScreenful(benchmark::State& state) {
         grid.freshCache();
         state.ResumeTiming();
         grid.view->Fill(entities);
-        while (!grid.visiblePainted())
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        runUntil([&] { return grid.visiblePainted(); }, grid.view->model(), &QAbstractItemModel::dataChanged);
         grid.view->ListView()->viewport()->repaint();
         state.PauseTiming();
         if (visible.empty()) {
@@ -180,7 +187,7 @@ void BM_FirstScreenful(benchmark::State& state) {
 BENCHMARK(BM_FirstScreenful)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // All 20,000 pictures asked for at once while the grid scrolls a screen every 100 ms: the longest
-// gap between ticks of a 1 ms timer is the longest the event loop was kept from the user.
+// gap between ticks of a 1 ms timer, from the fill on, is the longest the event loop was kept from the user.
 void BM_EventLoopStallWhileLoadingAll(benchmark::State& state) {
     TEdlFolder& photos = photoFolder();
     const std::vector<TCustomEntity*> entities = childrenOf(photos);
@@ -189,33 +196,24 @@ void BM_EventLoopStallWhileLoadingAll(benchmark::State& state) {
     double worst = 0, fill = 0, total = 0;
     for (auto _ : state) {
         grid.freshCache();
-        QElapsedTimer clock;
-        clock.start();
-        grid.view->Fill(entities);
-        fill = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-        qint64 last = clock.nsecsElapsed();
-        QTimer tick;
-        tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            worst = std::max(worst, static_cast<double>(now - last) / 1e6);
-            last = now;
-        });
+        StallWatch watch;
         QTimer scroll;
         scroll.setInterval(100);
         QObject::connect(&scroll, &QTimer::timeout, [&] {
             QScrollBar* bar = grid.view->ListView()->verticalScrollBar();
             bar->setValue(bar->value() + bar->pageStep());
         });
-        last = clock.nsecsElapsed();
-        tick.start();
+        QApplication::processEvents(); // the watch's first tick
+        watch.restart();
+        const qint64 before = watch.clock.nsecsElapsed();
+        grid.view->Fill(entities);
+        fill = static_cast<double>(watch.clock.nsecsElapsed() - before) / 1e6;
         scroll.start();
-        while (grid.arrived < static_cast<qsizetype>(entities.size()) &&
-               grid.loader.pendingCount() + grid.loader.inFlightCount() > 0)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        total = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        runUntil([&] { return grid.arrived >= static_cast<qsizetype>(entities.size()) || !grid.busy(); });
+        total = static_cast<double>(watch.clock.nsecsElapsed() - before) / 1e6;
+        worst = watch.worst;
     }
-    state.counters["longest_stall_ms"] = worst;
+    state.counters["longest_stall_ms_incl_fill"] = worst;
     state.counters["fill_ms"] = fill;
     state.counters["all_loaded_ms"] = total;
     state.counters["pictures"] = static_cast<double>(grid.arrived);

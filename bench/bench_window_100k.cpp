@@ -26,11 +26,12 @@
 #include "thumbs/ThumbViews.h"
 #include "views/ListViews.h"
 
+#include "EventLoopWait.h"
+
 #include "delivgen/Generator.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -39,8 +40,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -50,6 +53,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace veritan;
+using veritan::bench::runUntil;
+using veritan::bench::StallWatch;
 
 constexpr int kPhotos = 100000;
 constexpr int kMarks = 20000;
@@ -117,6 +122,13 @@ double residentMb() {
     return 0;
 }
 
+// CPU time of every thread of the process so far.
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // The one-minute load average of the machine now.
 double loadNow() {
     std::ifstream load("/proc/loadavg");
@@ -140,50 +152,6 @@ std::vector<Figure>& figures() {
 void record(std::string what, double value, std::string unit, std::string goal) {
     figures().push_back({std::move(what), value, std::move(unit), std::move(goal), loadNow()});
 }
-
-// Runs the event loop until `done()` holds: looked at on every notice of `sender`'s `signal` and every
-// few milliseconds. The thread sleeps in the event loop meanwhile, as the window's does.
-template <class Done, class Sender = QObject, class Signal = std::nullptr_t>
-void runUntil(Done done, const Sender* sender = nullptr, Signal signal = nullptr) {
-    if (done())
-        return;
-    QEventLoop loop;
-    const auto look = [&] {
-        if (done())
-            loop.quit();
-    };
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, &loop, look);
-    QMetaObject::Connection notice;
-    if constexpr (!std::is_same_v<Signal, std::nullptr_t>)
-        if (sender)
-            notice = QObject::connect(sender, signal, &loop, look);
-    timer.start();
-    loop.exec();
-    QObject::disconnect(notice);
-}
-
-// The longest gap between ticks of a 1 ms timer while it runs: the longest the user waited.
-struct StallWatch {
-    StallWatch() {
-        clock.start();
-        last = clock.nsecsElapsed();
-        tick.setTimerType(Qt::PreciseTimer);
-        tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, [this] {
-            const qint64 now = clock.nsecsElapsed();
-            worst = std::max(worst, static_cast<double>(now - last) / 1e6);
-            last = now;
-        });
-        tick.start();
-    }
-    QElapsedTimer clock;
-    qint64 last = 0;
-    double worst = 0;
-    QTimer tick;
-};
 
 // A thumbnail grid in a window of an inspector's size, fed by a picture service of its own.
 struct Grid {
@@ -257,20 +225,22 @@ void BM_FirstScreenful(benchmark::State& state) {
     const std::vector<TCustomEntity*> entities = childrenOf(photoFolder());
     const int threads = static_cast<int>(state.range(0));
     int cards = 0;
-    double fastest = 0;
+    std::vector<double> times, cores;
     for (auto _ : state) {
         state.PauseTiming();
         auto grid = std::make_unique<Grid>(threads);
         state.ResumeTiming();
         QElapsedTimer clock;
         clock.start();
+        const double cpuBefore = processCpuMs();
         grid->view->Fill(entities);
         runUntil([&] { return grid->visiblePainted(); }, grid->view->model(),
                  &QAbstractItemModel::dataChanged);
         grid->view->ListView()->viewport()->repaint();
         const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         state.PauseTiming();
-        fastest = fastest == 0 ? ms : std::min(fastest, ms);
+        cores.push_back((processCpuMs() - cpuBefore) / ms);
+        times.push_back(ms);
         const auto [first, last] = grid->view->ListView()->visibleRows();
         cards = last - first + 1;
         grid.reset();
@@ -278,16 +248,23 @@ void BM_FirstScreenful(benchmark::State& state) {
     }
     state.counters["threads"] = threads;
     state.counters["cards"] = cards;
-    record("first screenful, " + std::to_string(threads) + (threads == 1 ? " thread" : " threads") +
-               " (fastest of " + std::to_string(state.iterations()) + ")",
-           fastest, "ms", threads == 1 ? "" : "1 thread / this >= 5");
+    std::sort(times.begin(), times.end());
+    std::sort(cores.begin(), cores.end());
+    // Cores: the process's CPU time over the wall time, what the machine gave the program meanwhile.
+    char fastest[96] = {};
+    std::snprintf(fastest, sizeof fastest, " (median of %zu, fastest %.1f; %.1f cores)", times.size(),
+                  times.front(), cores[cores.size() / 2]);
+    state.counters["cores_used"] = cores[cores.size() / 2];
+    record("first screenful, " + std::to_string(threads) + (threads == 1 ? " thread" : " threads") + fastest,
+           times[times.size() / 2], "ms", threads == 1 ? "" : "1 thread / this >= 5");
 }
 
 // Every picture asked for at once while the grid scrolls a screen every 100 ms; the fill is inside the
 // measured stall. Ends with the resident memory once every thumbnail has been loaded.
 void BM_StallWhileLoadingAll(benchmark::State& state) {
     const std::vector<TCustomEntity*> entities = childrenOf(photoFolder());
-    double worst = 0, fill = 0, total = 0, rss = 0, cached = 0;
+    double worst = 0, ran = 0, fill = 0, total = 0, rss = 0, cached = 0;
+    int over = 0;
     qsizetype arrived = 0;
     for (auto _ : state) {
         Grid grid(0);
@@ -300,7 +277,7 @@ void BM_StallWhileLoadingAll(benchmark::State& state) {
         });
         StallWatch watch;
         QApplication::processEvents(); // the watch's first tick
-        watch.last = watch.clock.nsecsElapsed();
+        watch.restart();
         const qint64 before = watch.clock.nsecsElapsed();
         grid.view->Fill(entities);
         fill = static_cast<double>(watch.clock.nsecsElapsed() - before) / 1e6;
@@ -308,6 +285,8 @@ void BM_StallWhileLoadingAll(benchmark::State& state) {
         runUntil([&] { return grid.arrived >= static_cast<qsizetype>(entities.size()) || !grid.busy(); });
         total = static_cast<double>(watch.clock.nsecsElapsed() - before) / 1e6;
         worst = watch.worst;
+        ran = watch.worstRan;
+        over = watch.over30;
         arrived = grid.arrived;
         rss = residentMb();
         cached = static_cast<double>(grid.service.cachedBytes()) / (1024.0 * 1024.0);
@@ -318,7 +297,11 @@ void BM_StallWhileLoadingAll(benchmark::State& state) {
     state.counters["pictures"] = static_cast<double>(arrived);
     state.counters["rss_mb"] = rss;
     state.counters["cache_mb"] = cached;
-    record("longest stall while all load, fill included", worst, "ms", "< 30 ms");
+    state.counters["stalls_over_30ms"] = over;
+    state.counters["longest_stall_gui_ran_ms"] = ran;
+    record("longest stall while all load, fill included (" + std::to_string(over) + " over 30 ms; GUI ran " +
+               std::to_string(static_cast<int>(ran + 0.5)) + " ms of it)",
+           worst, "ms", "< 30 ms");
     record("  of which the fill", fill, "ms", "");
     record("resident memory, all loaded", rss, "MB", "< 1536 MB");
 }
@@ -326,7 +309,8 @@ void BM_StallWhileLoadingAll(benchmark::State& state) {
 // Page Down pressed every 10 ms from the first card to the last, pictures loading as the grid goes.
 void BM_PageDownThroughTheGrid(benchmark::State& state) {
     const std::vector<TCustomEntity*> entities = childrenOf(photoFolder());
-    double worst = 0;
+    double worst = 0, ran = 0;
+    int over = 0;
     int presses = 0;
     for (auto _ : state) {
         Grid grid(0);
@@ -345,15 +329,21 @@ void BM_PageDownThroughTheGrid(benchmark::State& state) {
             done = grid.view->ListView()->currentIndex().row() == static_cast<int>(entities.size()) - 1;
         });
         QApplication::processEvents();
-        watch.last = watch.clock.nsecsElapsed();
+        watch.restart();
         press.start();
         runUntil([&] { return done; });
         worst = watch.worst;
+        ran = watch.worstRan;
+        over = watch.over30;
         press.stop();
     }
     state.counters["longest_stall_ms"] = worst;
+    state.counters["stalls_over_30ms"] = over;
     state.counters["presses"] = presses;
-    record("longest stall, Page Down top to bottom", worst, "ms", "< 30 ms");
+    state.counters["longest_stall_gui_ran_ms"] = ran;
+    record("longest stall, Page Down top to bottom (" + std::to_string(over) + " over 30 ms; GUI ran " +
+               std::to_string(static_cast<int>(ran + 0.5)) + " ms of it)",
+           worst, "ms", "< 30 ms");
 }
 
 // 20,000 marks from a history CSV while the document list of the photographs is shown, until the list
@@ -422,10 +412,10 @@ BENCHMARK(BM_StallWhileLoadingAll)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 void printFigures() {
     const auto& all = figures();
-    std::fprintf(stderr, "\n%-56s %10s  %-22s %s\n", "figure", "value", "goal", "load (1 min)");
+    std::fprintf(stderr, "\n%-72s %10s  %-22s %s\n", "figure", "value", "goal", "load (1 min)");
     double oneThread = 0, eightThreads = 0;
     for (const Figure& f : all) {
-        std::fprintf(stderr, "%-56s %7.1f %-2s  %-22s %.2f\n", f.what.c_str(), f.value, f.unit.c_str(),
+        std::fprintf(stderr, "%-72s %7.1f %-2s  %-22s %.2f\n", f.what.c_str(), f.value, f.unit.c_str(),
                      f.goal.c_str(), f.load);
         if (f.what.rfind("first screenful, 1 thread", 0) == 0)
             oneThread = f.value;
@@ -433,7 +423,7 @@ void printFigures() {
             eightThreads = f.value;
     }
     if (oneThread > 0 && eightThreads > 0)
-        std::fprintf(stderr, "%-56s %7.2f x   %-22s\n", "first screenful, 8 threads over 1",
+        std::fprintf(stderr, "%-72s %7.2f x   %-22s\n", "first screenful, 8 threads over 1",
                      oneThread / eightThreads, ">= 5 x");
 }
 

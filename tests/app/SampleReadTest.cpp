@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -257,6 +258,7 @@ TEST_F(SampleReadTest, TheReadRunsOffTheWindowThreadAndNothingReentersIt) {
     ASSERT_NE(main.readerProgress(), nullptr);
     EXPECT_TRUE(main.readerProgress()->isVisible());
     EXPECT_TRUE(InspectData().ConstructionFolder().Children.empty()) << "no half-built tree is shown";
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("Veritan"));
     EXPECT_EQ(main.treeView()->trlEdl()->topLevelItemCount(), 0);
     for (const char* name : {"miNewKoji", "miRefresh", "miSearch", "miHistory", "miExit"})
         EXPECT_FALSE(main.findChild<QAction*>(QLatin1String(name))->isEnabled()) << name;
@@ -278,6 +280,8 @@ TEST_F(SampleReadTest, TheReadRunsOffTheWindowThreadAndNothingReentersIt) {
     EXPECT_TRUE(main.centralWidget()->isEnabled());
     for (const char* name : {"miNewKoji", "miSearch", "miHistory", "miExit"})
         EXPECT_TRUE(main.findChild<QAction*>(QLatin1String(name))->isEnabled()) << name;
+    for (const char* name : {"miFile", "miView", "miTools", "miHelp"})
+        EXPECT_TRUE(main.findChild<QMenu*>(QLatin1String(name))->menuAction()->isEnabled()) << name;
 }
 
 // The stop button ends the read without showing any of it: after a deliverable was shown, the window is
@@ -297,6 +301,7 @@ TEST_F(SampleReadTest, StoppingTheReadLeavesAnEmptyConsistentWindow) {
         HeldRead hold;
         ASSERT_TRUE(main.ConstructionSwitch());
         ASSERT_TRUE(hold.waitUntilHeld());
+        EXPECT_EQ(main.windowTitle(), QStringLiteral("Veritan")) << "the deliverable shown before is gone";
         QPushButton* stop = main.readerProgress()->btnStop();
         ASSERT_TRUE(stop->isVisible());
         stop->click();
@@ -311,6 +316,8 @@ TEST_F(SampleReadTest, StoppingTheReadLeavesAnEmptyConsistentWindow) {
     EXPECT_EQ(main.windowTitle(), QStringLiteral("Veritan"));
     EXPECT_TRUE(main.centralWidget()->isEnabled());
     EXPECT_TRUE(main.findChild<QAction*>(QStringLiteral("miNewKoji"))->isEnabled());
+    for (const char* name : {"miFile", "miHelp"})
+        EXPECT_TRUE(main.findChild<QMenu*>(QLatin1String(name))->menuAction()->isEnabled()) << name;
     for (const char* name : {"miRefresh", "miSearch", "miHistory"})
         EXPECT_FALSE(main.findChild<QAction*>(QLatin1String(name))->isEnabled()) << name;
     EXPECT_TRUE(!fs::exists(WorkFolder()) || fs::is_empty(WorkFolder())) << "no copies of the stopped read";

@@ -331,6 +331,52 @@ TEST_F(ThumbViewTest, StateStripsAndIconsFollowTheFilesState) {
     EXPECT_EQ(view->model()->index(0).data(CardStateRole).toInt(), 2);
 }
 
+// Many state changes find their cards through the entity index made on the way, also the cards of a
+// document listed twice and of documents whose first file changed; a freed file leaves its card.
+TEST_F(ThumbViewTest, ManyStateChangesAndFreesReachTheirCards) {
+    std::vector<TEdlFile*> files;
+    for (int i = 0; i < 40; ++i) {
+        auto& doc = add<TEdlDocument>(*meet, "D" + std::to_string(i));
+        files.push_back(&file(doc, "D" + std::to_string(i) + ".JPG", temp.path() / "P1.JPG", 1, true));
+    }
+    makeView<TfrmDocThumbView>(*meet);
+    std::vector<TCustomEntity*> shown;
+    for (const auto& child : meet->Children)
+        shown.push_back(child.get());
+    const int first = 3; // the meeting folder's own three documents come first
+    const int twice = static_cast<int>(shown.size());
+    const auto state = [&](int row) { return view->model()->index(row).data(CardStateRole).toInt(); };
+    // Each document once (found through the index), then the eighth once more at the end (the same
+    // entity in two rows: found by a pass over the rows).
+    for (const bool withTwice : {false, true}) {
+        SCOPED_TRACE(withTwice ? "a document twice" : "each document once");
+        if (withTwice)
+            shown.push_back(files[7]->Parent);
+        view->Fill(shown);
+        for (int row = 0; row < view->model()->count(); ++row)
+            view->model()->card(row); // every card made, as after scrolling through them
+        const std::uint8_t mark = withTwice ? isFinding : isInspected;
+        for (TEdlFile* f : files)
+            f->SetInspectState(mark);
+        files[7]->SetInspectState(withTwice ? isInspected : isFinding);
+        processEvents();
+        for (int i = 0; i < 40; ++i)
+            EXPECT_EQ(state(first + i), (i == 7) != withTwice ? 2 : 1) << i;
+        if (withTwice)
+            EXPECT_EQ(state(twice), 1);
+        EXPECT_EQ(state(0), 0); // a document whose file did not change
+    }
+
+    // A file freed: the cards of its document keep what they showed but no longer refer to it.
+    auto* doc = asDocument(files[7]->Parent);
+    ASSERT_NE(doc, nullptr);
+    doc->Children.Delete(0);
+    EXPECT_EQ(view->model()->card(first + 7).file, nullptr);
+    EXPECT_EQ(view->model()->card(twice).file, nullptr);
+    EXPECT_EQ(view->model()->card(first + 7).entity, doc);
+    EXPECT_EQ(view->model()->card(first + 8).file, files[8]);
+}
+
 TEST_F(ThumbViewTest, SelectionIsRelayedToTheHostAndDeselectionClearsTheObserver) {
     makeView<TfrmFilesThumbView>(*others);
     EntityObserver().SelectFolder(others);
@@ -519,16 +565,23 @@ TEST_F(ThumbViewTest, PicturesAreAskedForInBoundedChunksNearestFirstUntilAllArri
     processEvents();
     const auto [first, last] = v->ListView()->visibleRows();
     ASSERT_GT(first, 0);
-    // One turn asks for a bounded number, those in view among them; those asked for at the top before
-    // the scroll wait again, and the far end is not asked for yet.
-    EXPECT_EQ(loader.pendingCount(), static_cast<std::size_t>(TThumbCardModel::kAskedAtOnce));
+    // The rows in view are asked for first and alone; those asked for at the top before the scroll wait
+    // again, and the rows around the view wait until the pictures in view have come.
+    EXPECT_EQ(loader.pendingCount(), static_cast<std::size_t>(last - first + 1));
     for (int i = first; i <= last; ++i)
         EXPECT_EQ(v->model()->card(i).kind, TThumbCard::Requested) << i;
     EXPECT_EQ(v->model()->card(0).kind, TThumbCard::Pending);
+    EXPECT_EQ(v->model()->card(last + 1).kind, TThumbCard::Pending);
     EXPECT_EQ(v->model()->card(total - 1).kind, TThumbCard::Pending);
-    // The next ones are asked for as pictures arrive, until every card has its outcome.
+    // Then the next ones, never more than a bounded number waiting at a time, until every card has its
+    // outcome.
+    std::size_t most = 0;
+    QObject::connect(&loader, &TPictureService::picturesArrived, v,
+                     [&] { most = std::max(most, loader.pendingCount()); });
     loader.setPaused(false);
     waitForPictures();
+    EXPECT_GT(most, 0u);
+    EXPECT_LE(most, static_cast<std::size_t>(TThumbCardModel::kAskedAtOnce));
     EXPECT_EQ(loader.pendingCount() + loader.inFlightCount(), 0u);
     // Hidden, the view wants nothing, also after its last results came.
     v->hide();
@@ -538,18 +591,7 @@ TEST_F(ThumbViewTest, PicturesAreAskedForInBoundedChunksNearestFirstUntilAllArri
     view = nullptr;
 }
 
-TEST_F(ThumbViewTest, OnePicturePathShowsTheWaitWindowOnlyWhileDecoding) {
-    const int before = TfrmWaitAnimation::shownCount();
-    const QImage picture = singlePicture(photo);
-    EXPECT_EQ(picture.size(), QSize(120, 85));
-    EXPECT_EQ(TfrmWaitAnimation::shownCount(), before + 1);
-    EXPECT_EQ(TfrmWaitAnimation::lastText(), QStringLiteral("サムネイル作成中..."));
-    EXPECT_EQ(TfrmWaitAnimation::current(), nullptr); // closed again
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    singlePicture(photo);   // cached: no wait
-    singlePicture(missing); // placeholder: nothing to decode
-    EXPECT_EQ(TfrmWaitAnimation::shownCount(), before + 1);
-
+TEST_F(ThumbViewTest, TheSearchWaitWindowShowsItsTextAndGoes) {
     ShowWait(QStringLiteral("検索中..."));
     ASSERT_NE(TfrmWaitAnimation::current(), nullptr);
     EXPECT_EQ(TfrmWaitAnimation::current()->lblMsg()->text(), QStringLiteral("検索中..."));

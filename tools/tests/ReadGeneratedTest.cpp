@@ -446,12 +446,13 @@ TEST_F(Samples, AReadOnAnotherThreadUsesOnlyItsOwnDataAndStopsWhenCancelled) {
         EXPECT_FALSE(HasInspectData()) << "the process-wide data were not used";
         EXPECT_EQ(XMLContainer().Count(), 0u) << "nor the process-wide container";
         EXPECT_EQ(cancelled, c.stopAtFolder > 0 || c.stopAtMediumPrompt);
-        if (c.stopAtFolder > 0)
+        if (c.stopAtFolder > 0) {
             EXPECT_EQ(static_cast<int>(folders.size()), c.stopAtFolder) << "no folder after the stop";
-        else
-            EXPECT_GT(container.Count(), 1u) << "both media were read";
-        if (c.stopAtMediumPrompt)
+        } else if (c.stopAtMediumPrompt) {
             EXPECT_EQ(folders.size(), foldersAtPrompt) << "the next medium was not read";
+        } else {
+            EXPECT_GT(folders.size(), foldersAtPrompt) << "the second medium was read too";
+        }
     }
 }
 

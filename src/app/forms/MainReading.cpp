@@ -144,18 +144,20 @@ void TfrmMain::enableCommandsForData() {
 
 void TfrmMain::setBusy(bool busy) {
     // The menus and panels are disabled rather than the window itself, so that the prompts shown over it
-    // during a read stay usable.
-    menuBar()->setEnabled(!busy);
-    centralWidget()->setEnabled(!busy);
-    // Shortcuts reach an action past a disabled menu bar: every action of the window waits as well.
+    // during a read stay usable. Shortcuts reach an action past a disabled menu bar: every action of the
+    // window waits as well. The actions' states are taken before the menu bar changes, which sets the
+    // menus' own actions to its state.
     if (busy) {
-        if (!m_actionsBeforeBusy.empty())
-            return;
-        for (QAction* a : findChildren<QAction*>()) {
-            m_actionsBeforeBusy.emplace_back(a, a->isEnabled());
-            a->setEnabled(false);
-        }
+        if (m_actionsBeforeBusy.empty())
+            for (QAction* a : findChildren<QAction*>()) {
+                m_actionsBeforeBusy.emplace_back(a, a->isEnabled());
+                a->setEnabled(false);
+            }
+        menuBar()->setEnabled(false);
+        centralWidget()->setEnabled(false);
     } else {
+        menuBar()->setEnabled(true);
+        centralWidget()->setEnabled(true);
         for (const auto& [action, enabled] : m_actionsBeforeBusy)
             if (action)
                 action->setEnabled(enabled);
@@ -183,6 +185,9 @@ void TfrmMain::discardData() {
         UnregisterFromTree(InspectData().ConstructionFolder(), m_stateHandler.get());
     DiscardInspectData();
     EntityObserver().Clear();
+    // The window repaints while the next read runs: it names no deliverable meanwhile.
+    updateCaption();
+    updateStatusBar();
 }
 
 void TfrmMain::showProgressWindow(int maximum, bool stoppable) {

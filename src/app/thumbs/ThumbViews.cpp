@@ -140,9 +140,11 @@ void TThumbCardModel::setEntities(std::vector<TCustomEntity*> entities,
     m_maker = std::move(maker);
     m_cards.reset(m_entities.size());
     m_made.assign(m_entities.size(), 0);
-    m_rowsOfPath.clear();
-    m_rowsOfEntity.clear();
+    m_askedByPath.clear();
+    m_rowOfEntity.clear();
     m_entitiesIndexed = false;
+    m_duplicateEntities = false;
+    m_lookupsUnindexed = 0;
     m_stateTop = m_stateBottom = -1;
     m_wishFirst = m_wishLast = m_wishBefore = m_wishAfter = -1;
     m_wishNext = 0;
@@ -159,8 +161,6 @@ void TThumbCardModel::setCards(std::vector<TThumbCard> cards) {
     for (std::size_t i = 0; i < cards.size(); ++i) {
         m_cards[i] = std::move(cards[i]);
         m_made[i] = 1;
-        if (!m_cards[i].path.empty())
-            m_rowsOfPath[QString::fromStdString(m_cards[i].path)].append(static_cast<int>(i));
     }
 }
 
@@ -173,37 +173,62 @@ TThumbCard& TThumbCardModel::ensureCard(int row) const {
             m_cards[r] = m_maker ? m_maker(entity) : makeCard(entity);
         else
             m_cards[r].kind = TThumbCard::FileIcon; // freed before it was ever shown
-        if (!m_cards[r].path.empty())
-            m_rowsOfPath[QString::fromStdString(m_cards[r].path)].append(row);
     }
     return m_cards[r];
 }
 
-void TThumbCardModel::indexEntities() const {
-    if (m_entitiesIndexed)
+namespace {
+// Lookups of an entity's rows answered by a pass over the rows before the rows are indexed: a view
+// filled with 100,000 entities builds no index for the few lookups a selection needs, and one for the
+// thousands a CSV import of marks makes.
+constexpr int kLookupsBeforeIndex = 16;
+} // namespace
+
+void TThumbCardModel::rowsOfEntity(const TCustomEntity* entity, QList<int>& out) const {
+    if (!entity)
         return;
-    m_entitiesIndexed = true;
-    m_rowsOfEntity.reserve(static_cast<qsizetype>(m_entities.size()));
-    for (std::size_t i = 0; i < m_entities.size(); ++i) {
-        TCustomEntity* e = m_entities[i];
-        if (!e)
-            continue;
-        const int row = static_cast<int>(i);
-        m_rowsOfEntity[e].append(row);
-        // A document's card shows its first file: that file's changes and frees concern the card too.
-        if (m_made[i]) {
-            if (m_cards[i].file && m_cards[i].file != e)
-                m_rowsOfEntity[m_cards[i].file].append(row);
-        } else if (const TEdlDocument* document = asDocument(e);
-                   document && !document->Children.empty() && asFile(document->Children[0])) {
-            m_rowsOfEntity[document->Children[0]].append(row);
+    if (!m_entitiesIndexed && ++m_lookupsUnindexed > kLookupsBeforeIndex) {
+        // One int per entity, keyed by the pointer alone: made without reading any entity, and freed at
+        // once when the view is filled again.
+        m_rowOfEntity.reserve(static_cast<qsizetype>(m_entities.size()));
+        for (std::size_t i = 0; i < m_entities.size(); ++i) {
+            TCustomEntity* e = m_entities[i];
+            if (!e)
+                continue;
+            const qsizetype before = m_rowOfEntity.size();
+            m_rowOfEntity.emplace(e, static_cast<int>(i));
+            if (m_rowOfEntity.size() == before) {
+                m_duplicateEntities = true; // the same entity in two rows: looked up by a pass
+                break;
+            }
         }
+        m_entitiesIndexed = true;
     }
+    if (m_entitiesIndexed && !m_duplicateEntities) {
+        if (const auto it = m_rowOfEntity.constFind(entity);
+            it != m_rowOfEntity.constEnd() && m_entities[static_cast<std::size_t>(*it)] == entity)
+            out.append(*it);
+        return;
+    }
+    for (std::size_t i = 0; i < m_entities.size(); ++i)
+        if (m_entities[i] == entity)
+            out.append(static_cast<int>(i));
 }
 
 QList<int> TThumbCardModel::rowsOf(const TCustomEntity* entity) const {
-    indexEntities();
-    return m_rowsOfEntity.value(entity);
+    QList<int> rows;
+    rowsOfEntity(entity, rows);
+    // A document's card shows its first file: the file's changes and frees concern the document's row.
+    if (entity && entity->Parent) {
+        QList<int> parents;
+        rowsOfEntity(entity->Parent, parents);
+        for (int row : parents) {
+            const auto r = static_cast<std::size_t>(row);
+            if (m_made[r] && m_cards[r].file == entity)
+                rows.append(row);
+        }
+    }
+    return rows;
 }
 
 int TThumbCardModel::rowCount(const QModelIndex& parent) const {
@@ -319,10 +344,19 @@ void TThumbCardModel::askNext() {
     });
     const int wished = wishedCount();
     const int visible = m_wishFirst < 0 ? 0 : m_wishLast - m_wishFirst + 1;
+    // The rows around the view wait until every picture in view has come: decoded meanwhile, they would
+    // take from the pictures in view whatever share of the cores the machine leaves this program.
+    int inViewWaiting = static_cast<int>(std::count_if(
+        m_asked.begin(), m_asked.end(), [this](int row) { return row >= m_wishFirst && row <= m_wishLast; }));
+    bool heldBack = false;
     int looked = 0, passed = 0;
     while (static_cast<int>(m_asked.size()) < kAskedAtOnce && m_wishNext < wished &&
            looked < kLookedAtPerTurn && passed < kPassedOverPerTurn) {
         const bool inView = m_wishNext < visible;
+        if (!inView && inViewWaiting > 0) {
+            heldBack = true; // asked for again as the pictures in view arrive
+            break;
+        }
         const int row = wishedRow(m_wishNext++);
         const auto r = static_cast<std::size_t>(row);
         if (m_made[r] && !inView && m_cards[r].kind != TThumbCard::Pending &&
@@ -332,23 +366,28 @@ void TThumbCardModel::askNext() {
         }
         ++looked;
         TThumbCard& c = ensureCard(row);
-        if (c.kind == TThumbCard::Picture && m_service.cached(c.path).isNull())
-            c.kind = TThumbCard::Pending; // left the cache: asked for again
+        if (c.kind == TThumbCard::Picture || c.kind == TThumbCard::Pending)
+            // Left the cache: asked for again; came meanwhile (asked for by another view, or by this one
+            // before it scrolled on): nothing to ask for.
+            c.kind = m_service.cached(c.path).isNull() ? TThumbCard::Pending : TThumbCard::Picture;
         if (c.kind != TThumbCard::Pending && c.kind != TThumbCard::Requested)
             continue;
         c.kind = TThumbCard::Requested;
         m_asked.push_back(row);
+        inViewWaiting += inView;
     }
     std::vector<TPictureRequest> requests;
     requests.reserve(m_asked.size());
+    m_askedByPath.clear();
     for (int row : m_asked) {
         const TThumbCard& c = m_cards[static_cast<std::size_t>(row)];
         requests.push_back(
             {c.path, c.found, QSize(TPictureService::kCardWidth, TPictureService::kCardHeight)});
+        m_askedByPath[QString::fromStdString(c.path)].append(row);
     }
     m_service.want(this, std::move(requests));
     // Stopped by the number of rows looked at: the next turn goes on from there.
-    if (static_cast<int>(m_asked.size()) < kAskedAtOnce && m_wishNext < wished && !m_askPosted) {
+    if (!heldBack && static_cast<int>(m_asked.size()) < kAskedAtOnce && m_wishNext < wished && !m_askPosted) {
         m_askPosted = true;
         QMetaObject::invokeMethod(
             this,
@@ -365,8 +404,10 @@ void TThumbCardModel::picturesArrived(const QList<TPictureResult>& results) {
     for (const TPictureResult& result : results) {
         if (result.size != QSize(TPictureService::kCardWidth, TPictureService::kCardHeight))
             continue;
-        const auto it = m_rowsOfPath.constFind(result.path);
-        if (it == m_rowsOfPath.constEnd())
+        // The rows asked for it; rows that show the same picture and were not asked for find it in the
+        // cache when they are painted or asked for.
+        const auto it = m_askedByPath.constFind(result.path);
+        if (it == m_askedByPath.constEnd())
             continue;
         const TThumbCard::Kind kind = result.outcome == TPictureOutcome::Picture   ? TThumbCard::Picture
                                       : result.outcome == TPictureOutcome::Missing ? TThumbCard::Missing
@@ -420,12 +461,10 @@ void TThumbCardModel::stateChanged(const TCustomEntity* entity) {
 void TThumbCardModel::EntityFreed(TCustomEntity* entity) {
     if (m_entities.empty())
         return;
-    indexEntities();
-    const auto it = m_rowsOfEntity.find(entity);
-    if (it == m_rowsOfEntity.end())
-        return;
+    // Only the entity's own part is left: its parent is read as an address, never followed.
+    const QList<int> rows = rowsOf(entity);
     // The card keeps what it showed but no longer refers to the freed entity.
-    for (int row : *it) {
+    for (int row : rows) {
         const auto r = static_cast<std::size_t>(row);
         if (m_entities[r] == entity) {
             if (!m_made[r])
@@ -438,7 +477,6 @@ void TThumbCardModel::EntityFreed(TCustomEntity* entity) {
         if (c.file == entity)
             c.file = nullptr;
     }
-    m_rowsOfEntity.erase(it);
 }
 
 // ---- documents and files -------------------------------------------------------------------------

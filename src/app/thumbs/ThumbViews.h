@@ -86,7 +86,8 @@ public:
     QImage picture(int row) const;
     // Wants the pictures of rows first..last, then of the rows after them up to `after` and before them
     // down to `before`, in that order; drops every earlier request of this model. The service is asked for
-    // at most kAskedAtOnce pictures at a time, the nearest first; the next ones as those arrive.
+    // at most kAskedAtOnce pictures at a time, the nearest first; the next ones as those arrive. The rows
+    // out of view are asked for once every picture in view has come.
     void requestPictures(int first, int last, int before, int after);
     static constexpr int kAskedAtOnce = 128;
     // Whether pictures wanted by the last requestPictures() are still to be asked for or to arrive.
@@ -101,7 +102,8 @@ private:
     void EntityFreed(TCustomEntity* entity) override;
     void picturesArrived(const QList<TPictureResult>& results);
     TThumbCard& ensureCard(int row) const;
-    void indexEntities() const;
+    // Appends the rows whose entity is this one (not a document's file).
+    void rowsOfEntity(const TCustomEntity* entity, QList<int>& out) const;
     // The row at position `at` of the wished order (visible rows, then after, then before).
     int wishedRow(int at) const;
     int wishedCount() const;
@@ -113,14 +115,17 @@ private:
     std::function<TThumbCard(TCustomEntity*)> m_maker;
     mutable TThumbCardPages m_cards;
     mutable std::vector<char> m_made;
-    mutable QHash<QString, QList<int>> m_rowsOfPath; // rows of the cards made so far
-    // The rows of each entity and of each document's first file; made on the first need after a fill.
-    mutable QHash<const TCustomEntity*, QList<int>> m_rowsOfEntity;
+    // The rows of each entity, made on the many-th lookup after a fill; by a pass over the rows before,
+    // or when an entity fills two rows.
+    mutable QHash<const TCustomEntity*, int> m_rowOfEntity;
     mutable bool m_entitiesIndexed = false;
+    mutable bool m_duplicateEntities = false;
+    mutable int m_lookupsUnindexed = 0;
     // What the view wants: visible rows first..last, then up to `after`, then down to `before` (-1: none).
     int m_wishFirst = -1, m_wishLast = -1, m_wishBefore = -1, m_wishAfter = -1;
-    int m_wishNext = 0;       // the next position of the wished order not looked at yet
-    std::vector<int> m_asked; // rows asked of the service whose picture has not arrived yet
+    int m_wishNext = 0;                       // the next position of the wished order not looked at yet
+    std::vector<int> m_asked;                 // rows asked of the service whose picture has not arrived yet
+    QHash<QString, QList<int>> m_askedByPath; // the same rows by their file's path
     bool m_askPosted = false;
     // Rows whose state changed in this turn of the event loop (-1: none).
     int m_stateTop = -1;

@@ -1,8 +1,6 @@
 #include "thumbs/WaitAnimation.h"
 
 #include "framework/Fonts.h"
-#include "inspection/InspectData.h"
-#include "model/EntityTree.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -111,32 +109,6 @@ void HideWait() {
         w->close();
         QApplication::restoreOverrideCursor();
     }
-}
-
-void TWaitWindowIndicator::ShowWait(const std::string& text) {
-    veritan::ShowWait(QString::fromStdString(text));
-}
-
-void TWaitWindowIndicator::HideWait() {
-    veritan::HideWait();
-}
-
-QImage singlePicture(const TCustomEntity* entity, int width, int height) {
-    const TEdlFile* file = asFile(entity);
-    if (!file || !HasInspectData())
-        return {};
-    TThumbNailManager& manager = InspectData().ThumbNailManager();
-    TWaitWindowIndicator indicator;
-    manager.SetWaitIndicator(&indicator);
-    const TDeliveredFile& delivered = *file->DeliveredFile;
-    const Bitmap* picture =
-        manager.GetThumbnail(delivered.Path, delivered.MediaNo, height, width, delivered.Found);
-    manager.SetWaitIndicator(nullptr);
-    if (!picture || picture->empty())
-        return {};
-    return QImage(picture->data(), picture->width(), picture->height(),
-                  static_cast<qsizetype>(picture->stride()), QImage::Format_RGB888)
-        .copy();
 }
 
 } // namespace veritan

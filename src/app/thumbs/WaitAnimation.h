@@ -1,16 +1,11 @@
 #pragma once
-// The small wait window shown while one picture is made on the GUI thread (the file information view
-// asks for a single picture at a time) and while a search runs. One window at a time.
-
-#include "thumbnails/ThumbNailManager.h"
+// The small wait window shown while a search runs. One window at a time.
 
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
 
 namespace veritan {
-
-class TCustomEntity;
 
 // A turning ring, standing in for the animation while the window is up.
 class TWaitSpinner : public QWidget {
@@ -54,17 +49,5 @@ private:
 void ShowWait(const QString& text);
 // Closes it and restores the cursor.
 void HideWait();
-
-// The thumbnail manager's wait indicator, through the window above.
-class TWaitWindowIndicator : public WaitIndicator {
-public:
-    void ShowWait(const std::string& text) override;
-    void HideWait() override;
-};
-
-// The picture of one file (a 120 x 85 box) for a view that shows a single picture: made on the spot
-// with the wait window up when it is not cached yet; the placeholder for a file not on the medium; a
-// null image when the file cannot be pictured.
-QImage singlePicture(const TCustomEntity* file, int width = 120, int height = 85);
 
 } // namespace veritan

@@ -73,21 +73,8 @@ Bitmap makePlaceholder(int mediaNo, int width, int height, TextRenderer* text) {
     return picture;
 }
 
-TThumbNailManager::TThumbNailManager(std::unique_ptr<TextRenderer> text, const DecodeLimits& limits)
-    : m_text(text ? std::move(text) : std::make_unique<FreeTypeTextRenderer>()), m_limits(limits) {}
-
-const Bitmap* TThumbNailManager::GetThumbnail(const std::filesystem::path& path, int MediaNo, int height,
-                                              int width, bool found) {
-    std::error_code ec;
-    if (found && std::filesystem::is_regular_file(path, ec)) {
-        if (const TThumbNail* cached = m_thumbnails.Find(path))
-            return &cached->Picture;
-        return makeThumbnail(path, height, width);
-    }
-    if (const TThumbNail* cached = m_thumbnails.Find(path))
-        return &cached->Picture;
-    return Placeholder(MediaNo, height, width);
-}
+TThumbNailManager::TThumbNailManager(std::unique_ptr<TextRenderer> text)
+    : m_text(text ? std::move(text) : std::make_unique<FreeTypeTextRenderer>()) {}
 
 const Bitmap* TThumbNailManager::Cached(const std::filesystem::path& path) const {
     const TThumbNail* cached = m_thumbnails.Find(path);
@@ -106,23 +93,6 @@ const Bitmap* TThumbNailManager::Placeholder(int MediaNo, int height, int width)
     if (const TDmyThumbNail* placeholder = m_placeholders.Find(MediaNo))
         return &placeholder->Picture;
     return &m_placeholders.Add(MediaNo, makePlaceholder(MediaNo, width, height, m_text.get())).Picture;
-}
-
-const Bitmap* TThumbNailManager::makeThumbnail(const std::filesystem::path& path, int height, int width) {
-    m_listeners.Notify();
-    TThumbNailMaker maker(m_limits);
-    if (m_wait) {
-        maker.OnStart = {[](void* wait, TThumbNailMaker&) {
-                             static_cast<WaitIndicator*>(wait)->ShowWait("サムネイル作成中...");
-                         },
-                         m_wait};
-        maker.OnFinished = {
-            [](void* wait, TThumbNailMaker&) { static_cast<WaitIndicator*>(wait)->HideWait(); }, m_wait};
-    }
-    Bitmap picture;
-    if (!maker.MakeThumbnail(path, width, picture, height))
-        return nullptr;
-    return &m_thumbnails.Add(path, std::move(picture)).Picture;
 }
 
 } // namespace veritan

@@ -76,31 +76,16 @@ private:
     std::vector<Entry> m_entries;
 };
 
-// The wait window shown while a picture is made (the GUI provides it).
-class WaitIndicator {
-public:
-    virtual ~WaitIndicator() = default;
-    virtual void ShowWait(const std::string& text) = 0;
-    virtual void HideWait() = 0;
-};
-
 // Draws the placeholder for files of medium `mediaNo` (-1: unknown) into a white bitmap.
 Bitmap makePlaceholder(int mediaNo, int width, int height, TextRenderer* text);
 
 class TThumbNailManager {
 public:
-    // `text` draws the placeholders (a FreeType renderer when none is given).
-    explicit TThumbNailManager(std::unique_ptr<TextRenderer> text = nullptr, const DecodeLimits& limits = {});
+    // `text` draws the placeholders (a FreeType renderer when none is given). The manager never decodes:
+    // pictures are made off the window's thread by the picture service and stored here.
+    explicit TThumbNailManager(std::unique_ptr<TextRenderer> text = nullptr);
 
-    // The picture for a file, or nullptr for none. When `found` (the file was seen on the last medium
-    // read) and the file exists now: the cached picture, made first when there is none; none when it
-    // cannot be made (nothing is cached, so a later call tries again). Otherwise: the cached picture
-    // made while the file was there, else the placeholder for its medium. The bitmap lives as long as
-    // the manager.
-    const Bitmap* GetThumbnail(const std::filesystem::path& path, int MediaNo, int height, int width,
-                               bool found);
-
-    // The cached picture of a path, or nullptr; never decodes. For views that decode elsewhere.
+    // The cached picture of a path, or nullptr; never decodes.
     const Bitmap* Cached(const std::filesystem::path& path) const;
     // Caches a picture made elsewhere (a background decode), then tells the registered views. A path
     // that has a picture already keeps it. The bitmap lives as long as the manager.
@@ -109,7 +94,7 @@ public:
     // request at that size. Never touches the disc.
     const Bitmap* Placeholder(int MediaNo, int height, int width);
 
-    // A view's method to be called whenever a picture is about to be made (or was stored).
+    // A view's method to be called whenever a picture was stored.
     void AddListener(void* view, TNotifyList::Method method) { m_listeners.Add(view, method); }
     void RemoveListener(void* view, TNotifyList::Method method) { m_listeners.Remove(view, method); }
     template <auto Method, class View> void AddListener(View* view) {
@@ -121,9 +106,6 @@ public:
     // Removes every registration of a view that goes away.
     void RemoveView(void* view) { m_listeners.RemoveObject(view); }
 
-    // The wait window to show while decoding; none by default. Not owned.
-    void SetWaitIndicator(WaitIndicator* wait) { m_wait = wait; }
-
     const TThumbNails& Thumbnails() const { return m_thumbnails; }
     const TDmyThumbNails& Placeholders() const { return m_placeholders; }
     TextRenderer* Text() const { return m_text.get(); }
@@ -132,14 +114,10 @@ private:
     template <auto Method, class View> static void thunk(void* view) {
         (static_cast<View*>(view)->*Method)();
     }
-    const Bitmap* makeThumbnail(const std::filesystem::path& path, int height, int width);
-
     std::unique_ptr<TextRenderer> m_text;
-    DecodeLimits m_limits;
     TThumbNails m_thumbnails;
     TDmyThumbNails m_placeholders;
     TNotifyList m_listeners;
-    WaitIndicator* m_wait = nullptr;
 };
 
 } // namespace veritan

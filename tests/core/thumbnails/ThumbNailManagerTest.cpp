@@ -69,101 +69,26 @@ protected:
     int requests = 0;
 };
 
-TEST_F(ThumbNailCache, FoundFileIsDecodedOnceAndReused) {
-    const auto path = photo("P0000001.JPG");
-    const Bitmap* first = manager.GetThumbnail(path, 1, 85, 120, true);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->size(), (Size{120, 85}));
-    EXPECT_EQ(manager.GetThumbnail(path, 1, 85, 120, true), first);
-    EXPECT_EQ(requests, 1);
-    // The key is the path exactly as given: another spelling is another entry.
-    auto upper = dir.path() / "p0000001.JPG";
-    std::filesystem::copy_file(path, upper);
-    EXPECT_NE(manager.GetThumbnail(upper, 1, 85, 120, true), first);
-    EXPECT_EQ(requests, 2);
-    EXPECT_EQ(manager.Thumbnails().Count(), 2u);
-}
-
-TEST_F(ThumbNailCache, FilesNotOnTheMediumGiveTheirEarlierPictureOrThePlaceholderOfTheirDisc) {
-    const auto pictured = photo("SEEN.JPG");
-    const Bitmap* picture = manager.GetThumbnail(pictured, 1, 85, 120, true);
-    ASSERT_NE(picture, nullptr);
-    std::filesystem::remove(pictured);
-    const auto notRead = photo("OTHERDISC.JPG"); // present, but not found when its medium was read
-    const struct {
-        const char* name;
-        std::filesystem::path path;
-        int mediaNo;
-        bool found;
-        std::optional<const Bitmap*> expected; // empty: a placeholder
-    } cases[] = {
-        {"taken out after it was pictured", pictured, 1, true, picture},
-        {"not found, pictured earlier", pictured, 1, false, picture},
-        {"present but not found", notRead, 2, false, std::nullopt},
-        {"never seen, disc 2", dir / "GONE.JPG", 2, false, std::nullopt},
-        {"found, now missing, disc 3", dir / "LOST.JPG", 3, true, std::nullopt},
-        {"unknown disc", dir / "NOWHERE.JPG", -1, false, std::nullopt},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Bitmap* got = manager.GetThumbnail(c.path, c.mediaNo, 85, 120, c.found);
-        ASSERT_NE(got, nullptr);
-        if (c.expected)
-            EXPECT_EQ(got, *c.expected);
-        else
-            EXPECT_EQ(got, &manager.Placeholders().Find(c.mediaNo)->Picture);
-    }
-    EXPECT_EQ(requests, 1); // none of these decodes
-    EXPECT_EQ(manager.Placeholders().Count(), 3u);
-    EXPECT_EQ(manager.Thumbnails().Count(), 1u);
-}
-
 TEST_F(ThumbNailCache, PicturesMadeElsewhereAreSharedWithoutDecodingAgain) {
     const auto path = photo("P0000003.JPG");
     const Bitmap* stored = manager.StorePicture(path, Bitmap(120, 85, Rgb{1, 2, 3}));
     EXPECT_EQ(requests, 1); // told once the picture is there
-    EXPECT_EQ(manager.GetThumbnail(path, 1, 85, 120, true), stored);
     EXPECT_EQ(manager.Cached(path), stored);
+    // The key is the path exactly as given: another spelling is another entry.
+    EXPECT_EQ(manager.Cached(dir / "p0000003.JPG"), nullptr);
     // A second background result for the same file keeps the first.
     EXPECT_EQ(manager.StorePicture(path, Bitmap(120, 85)), stored);
     EXPECT_EQ(stored->pixel(0, 0), (Rgb{1, 2, 3}));
     EXPECT_EQ(requests, 1);
     EXPECT_EQ(manager.Cached(dir / "OTHER.JPG"), nullptr);
+    // One placeholder per disc (and one for an unknown disc), made once.
     const Bitmap* placeholder = manager.Placeholder(4, 85, 120);
     ASSERT_NE(manager.Placeholders().Find(4), nullptr);
     EXPECT_EQ(placeholder, &manager.Placeholders().Find(4)->Picture);
-}
-
-TEST_F(ThumbNailCache, UnreadableFileGivesNoneAndIsTriedAgainLater) {
-    const auto path = dir / "P0000002.JPG";
-    testing::writeBytes(path, std::string("\xFF\xD8\xFF\xE0 this is not a photograph", 28));
-    EXPECT_EQ(manager.GetThumbnail(path, 1, 85, 120, true), nullptr);
-    EXPECT_EQ(manager.GetThumbnail(path, 1, 85, 120, true), nullptr);
-    EXPECT_EQ(requests, 2);
-    EXPECT_EQ(manager.Thumbnails().Find(path), nullptr);
-    photo("P0000002.JPG"); // mended
-    EXPECT_NE(manager.GetThumbnail(path, 1, 85, 120, true), nullptr);
-    EXPECT_EQ(requests, 3);
-    // A file type that cannot be pictured gives none without a placeholder.
-    testing::writeBytes(dir / "REPORT.PDF", "%PDF-1.4\n");
-    EXPECT_EQ(manager.GetThumbnail(dir / "REPORT.PDF", 1, 85, 120, true), nullptr);
-}
-
-TEST_F(ThumbNailCache, WaitWindowIsShownAroundEveryDecodingAndAlwaysHidden) {
-    struct Wait : WaitIndicator {
-        std::vector<std::string> events;
-        void ShowWait(const std::string& text) override { events.push_back("show " + text); }
-        void HideWait() override { events.push_back("hide"); }
-    } wait;
-    manager.SetWaitIndicator(&wait);
-    const auto good = photo("GOOD.JPG");
-    testing::writeBytes(dir / "BAD.JPG", "not a JPEG");
-    manager.GetThumbnail(good, 1, 85, 120, true);
-    manager.GetThumbnail(good, 1, 85, 120, true);
-    manager.GetThumbnail(dir / "BAD.JPG", 1, 85, 120, true);
-    manager.GetThumbnail(dir / "ABSENT.JPG", 1, 85, 120, false);
-    EXPECT_EQ(wait.events, (std::vector<std::string>{"show サムネイル作成中...", "hide",
-                                                     "show サムネイル作成中...", "hide"}));
+    EXPECT_EQ(manager.Placeholder(4, 85, 120), placeholder);
+    EXPECT_NE(manager.Placeholder(-1, 85, 120), placeholder);
+    EXPECT_EQ(manager.Placeholders().Count(), 2u);
+    EXPECT_EQ(manager.Thumbnails().Count(), 1u);
 }
 
 TEST(ThumbNailListeners, ToldLastFirstOnceEachAndNeverAfterRemoval) {
@@ -190,14 +115,12 @@ TEST(ThumbNailListeners, ToldLastFirstOnceEachAndNeverAfterRemoval) {
     manager.AddListener<&View::requested>(&c);
     c.manager = &manager;
     c.removes = &a; // c, told first, removes a before its turn
-    testing::writeJpeg(dir / "A.JPG", 64, 48, [](int x, int y) { return testing::photoPixel(x, y); });
-    manager.GetThumbnail(dir / "A.JPG", 1, 85, 120, true);
+    manager.StorePicture(dir / "A.JPG", Bitmap(120, 85));
     EXPECT_EQ(told, (std::vector<std::string>{"c", "b other", "b"}));
 
     told.clear();
     manager.RemoveListener<&View::other>(&b);
-    testing::writeJpeg(dir / "B.JPG", 64, 48, [](int x, int y) { return testing::photoPixel(x, y); });
-    manager.GetThumbnail(dir / "B.JPG", 1, 85, 120, true);
+    manager.StorePicture(dir / "B.JPG", Bitmap(120, 85));
     EXPECT_EQ(told, (std::vector<std::string>{"c", "b"}));
 }
 
