@@ -12,6 +12,7 @@
 #include "dialogs/SetUpMedia.h"
 #include "forms/MainWindow.h"
 #include "inspection/InspectData.h"
+#include "model/ChangeEvents.h"
 #include "model/EntityTree.h"
 #include "parts/EdlTreeView.h"
 #include "parts/EntityInfoViews.h"
@@ -328,6 +329,27 @@ TEST_F(SampleReadTest, StoppingTheReadLeavesAnEmptyConsistentWindow) {
     EXPECT_TRUE(main.dataLoaded());
     EXPECT_GT(main.treeView()->trlEdl()->topLevelItemCount(), 0);
     EXPECT_TRUE(main.findChild<QAction*>(QStringLiteral("miSearch"))->isEnabled());
+}
+
+// The actions a read made wait get back the states they had, except where showing the new tree sets them
+// anew: the preview command follows the view shown after the read, not the one shown before it.
+TEST_F(SampleReadTest, AfterAReadTheCommandsFollowTheViewItShows) {
+    answerWizard(sample("construction"));
+    TfrmMain main;
+    main.suppressFirstSwitch();
+    main.show();
+    ASSERT_TRUE(main.ConstructionSwitch());
+    ASSERT_TRUE(waitForRead(main));
+    QAction* preview = main.findChild<QAction*>(QStringLiteral("miPreview"));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_FALSE(preview->isEnabled()) << "the index view has no preview";
+    EntityObserver().SelectFolder(InspectData().ConstructionFolder().FindFolder("PHOTO"));
+    processEvents();
+    ASSERT_TRUE(preview->isEnabled()) << "the photograph list has one";
+
+    ASSERT_TRUE(main.ConstructionSwitch());
+    ASSERT_TRUE(waitForRead(main));
+    EXPECT_FALSE(preview->isEnabled()) << "the index view is shown again";
 }
 
 } // namespace

@@ -317,10 +317,11 @@ void TfrmMain::deliverableReadEnded(ReadJob& job) {
         showError(this, qs(job.error));
 
     m_dataLoaded = true;
+    // The actions get back their states first: showing the tree and its view sets some of them anew.
+    setBusy(false);
     afterRead();
     updateCaption();
 
-    setBusy(false);
     m_reading = false;
     AppliedStandardsCommand();
 
@@ -490,13 +491,13 @@ void TfrmMain::refreshEnded(ReadJob& job) {
     callbacks.OnError = [this](const std::exception& e) { showError(this, qs(e.what())); };
     ApplyBinderInformation(InspectData(), callbacks);
 
+    setBusy(false);
     afterRead();
     m_pnlBottom->setVisible(m_bottomWasVisible);
     if (m_searchPage)
         m_searchPage->RefreshView();
     else if (m_historyPage)
         m_historyPage->RefreshView();
-    setBusy(false);
     m_reading = false;
     updateStatusBar();
     updatePhotoCommand();
