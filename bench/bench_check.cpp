@@ -82,6 +82,8 @@ void checkAfterRead(benchmark::State& state, const char* name, bool pictures, in
         TCheckOptions options;
         options.Pictures = pictures;
         options.Threads = threads < 0 ? 0u : static_cast<unsigned>(threads);
+        // As the command runs it: progress is reported (here to nobody) while the files are looked at.
+        options.OnProgress = [](int, int) {};
         findings = CheckDeliverable(InspectData(), result.mediaRoots, options).Findings.size();
         const auto t2 = Clock::now();
         readSeconds += std::chrono::duration<double>(t1 - t0).count();

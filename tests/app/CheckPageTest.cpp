@@ -193,6 +193,7 @@ TEST_F(CheckPageTest, EveryMediumReadThatIsAtHandIsChecked) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         main.reset();
+        resetProcessState(); // the entity tree of the earlier round goes with its XML, as at a fresh start
         messages.clear();
         fs::remove_all(disc);
         const fs::path second = temp.path() / "second";

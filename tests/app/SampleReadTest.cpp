@@ -12,6 +12,7 @@
 #include "dialogs/SetUpMedia.h"
 #include "forms/MainWindow.h"
 #include "inspection/InspectData.h"
+#include "model/ChangeEvents.h"
 #include "model/EntityTree.h"
 #include "parts/EdlTreeView.h"
 #include "parts/EntityInfoViews.h"
@@ -22,6 +23,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -257,6 +259,7 @@ TEST_F(SampleReadTest, TheReadRunsOffTheWindowThreadAndNothingReentersIt) {
     ASSERT_NE(main.readerProgress(), nullptr);
     EXPECT_TRUE(main.readerProgress()->isVisible());
     EXPECT_TRUE(InspectData().ConstructionFolder().Children.empty()) << "no half-built tree is shown";
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("Veritan"));
     EXPECT_EQ(main.treeView()->trlEdl()->topLevelItemCount(), 0);
     for (const char* name : {"miNewKoji", "miRefresh", "miSearch", "miHistory", "miExit"})
         EXPECT_FALSE(main.findChild<QAction*>(QLatin1String(name))->isEnabled()) << name;
@@ -278,6 +281,8 @@ TEST_F(SampleReadTest, TheReadRunsOffTheWindowThreadAndNothingReentersIt) {
     EXPECT_TRUE(main.centralWidget()->isEnabled());
     for (const char* name : {"miNewKoji", "miSearch", "miHistory", "miExit"})
         EXPECT_TRUE(main.findChild<QAction*>(QLatin1String(name))->isEnabled()) << name;
+    for (const char* name : {"miFile", "miView", "miTools", "miHelp"})
+        EXPECT_TRUE(main.findChild<QMenu*>(QLatin1String(name))->menuAction()->isEnabled()) << name;
 }
 
 // The stop button ends the read without showing any of it: after a deliverable was shown, the window is
@@ -297,6 +302,7 @@ TEST_F(SampleReadTest, StoppingTheReadLeavesAnEmptyConsistentWindow) {
         HeldRead hold;
         ASSERT_TRUE(main.ConstructionSwitch());
         ASSERT_TRUE(hold.waitUntilHeld());
+        EXPECT_EQ(main.windowTitle(), QStringLiteral("Veritan")) << "the deliverable shown before is gone";
         QPushButton* stop = main.readerProgress()->btnStop();
         ASSERT_TRUE(stop->isVisible());
         stop->click();
@@ -311,6 +317,8 @@ TEST_F(SampleReadTest, StoppingTheReadLeavesAnEmptyConsistentWindow) {
     EXPECT_EQ(main.windowTitle(), QStringLiteral("Veritan"));
     EXPECT_TRUE(main.centralWidget()->isEnabled());
     EXPECT_TRUE(main.findChild<QAction*>(QStringLiteral("miNewKoji"))->isEnabled());
+    for (const char* name : {"miFile", "miHelp"})
+        EXPECT_TRUE(main.findChild<QMenu*>(QLatin1String(name))->menuAction()->isEnabled()) << name;
     for (const char* name : {"miRefresh", "miSearch", "miHistory"})
         EXPECT_FALSE(main.findChild<QAction*>(QLatin1String(name))->isEnabled()) << name;
     EXPECT_TRUE(!fs::exists(WorkFolder()) || fs::is_empty(WorkFolder())) << "no copies of the stopped read";
@@ -321,6 +329,27 @@ TEST_F(SampleReadTest, StoppingTheReadLeavesAnEmptyConsistentWindow) {
     EXPECT_TRUE(main.dataLoaded());
     EXPECT_GT(main.treeView()->trlEdl()->topLevelItemCount(), 0);
     EXPECT_TRUE(main.findChild<QAction*>(QStringLiteral("miSearch"))->isEnabled());
+}
+
+// The actions a read made wait get back the states they had, except where showing the new tree sets them
+// anew: the preview command follows the view shown after the read, not the one shown before it.
+TEST_F(SampleReadTest, AfterAReadTheCommandsFollowTheViewItShows) {
+    answerWizard(sample("construction"));
+    TfrmMain main;
+    main.suppressFirstSwitch();
+    main.show();
+    ASSERT_TRUE(main.ConstructionSwitch());
+    ASSERT_TRUE(waitForRead(main));
+    QAction* preview = main.findChild<QAction*>(QStringLiteral("miPreview"));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_FALSE(preview->isEnabled()) << "the index view has no preview";
+    EntityObserver().SelectFolder(InspectData().ConstructionFolder().FindFolder("PHOTO"));
+    processEvents();
+    ASSERT_TRUE(preview->isEnabled()) << "the photograph list has one";
+
+    ASSERT_TRUE(main.ConstructionSwitch());
+    ASSERT_TRUE(waitForRead(main));
+    EXPECT_FALSE(preview->isEnabled()) << "the index view is shown again";
 }
 
 } // namespace

@@ -144,18 +144,20 @@ void TfrmMain::enableCommandsForData() {
 
 void TfrmMain::setBusy(bool busy) {
     // The menus and panels are disabled rather than the window itself, so that the prompts shown over it
-    // during a read stay usable.
-    menuBar()->setEnabled(!busy);
-    centralWidget()->setEnabled(!busy);
-    // Shortcuts reach an action past a disabled menu bar: every action of the window waits as well.
+    // during a read stay usable. Shortcuts reach an action past a disabled menu bar: every action of the
+    // window waits as well. The actions' states are taken before the menu bar changes, which sets the
+    // menus' own actions to its state.
     if (busy) {
-        if (!m_actionsBeforeBusy.empty())
-            return;
-        for (QAction* a : findChildren<QAction*>()) {
-            m_actionsBeforeBusy.emplace_back(a, a->isEnabled());
-            a->setEnabled(false);
-        }
+        if (m_actionsBeforeBusy.empty())
+            for (QAction* a : findChildren<QAction*>()) {
+                m_actionsBeforeBusy.emplace_back(a, a->isEnabled());
+                a->setEnabled(false);
+            }
+        menuBar()->setEnabled(false);
+        centralWidget()->setEnabled(false);
     } else {
+        menuBar()->setEnabled(true);
+        centralWidget()->setEnabled(true);
         for (const auto& [action, enabled] : m_actionsBeforeBusy)
             if (action)
                 action->setEnabled(enabled);
@@ -183,6 +185,9 @@ void TfrmMain::discardData() {
         UnregisterFromTree(InspectData().ConstructionFolder(), m_stateHandler.get());
     DiscardInspectData();
     EntityObserver().Clear();
+    // The window repaints while the next read runs: it names no deliverable meanwhile.
+    updateCaption();
+    updateStatusBar();
 }
 
 void TfrmMain::showProgressWindow(int maximum, bool stoppable) {
@@ -312,10 +317,11 @@ void TfrmMain::deliverableReadEnded(ReadJob& job) {
         showError(this, qs(job.error));
 
     m_dataLoaded = true;
+    // The actions get back their states first: showing the tree and its view sets some of them anew.
+    setBusy(false);
     afterRead();
     updateCaption();
 
-    setBusy(false);
     m_reading = false;
     AppliedStandardsCommand();
 
@@ -485,13 +491,13 @@ void TfrmMain::refreshEnded(ReadJob& job) {
     callbacks.OnError = [this](const std::exception& e) { showError(this, qs(e.what())); };
     ApplyBinderInformation(InspectData(), callbacks);
 
+    setBusy(false);
     afterRead();
     m_pnlBottom->setVisible(m_bottomWasVisible);
     if (m_searchPage)
         m_searchPage->RefreshView();
     else if (m_historyPage)
         m_historyPage->RefreshView();
-    setBusy(false);
     m_reading = false;
     updateStatusBar();
     updatePhotoCommand();

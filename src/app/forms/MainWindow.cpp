@@ -151,6 +151,8 @@ TfrmMain::~TfrmMain() {
     m_tree = nullptr;
     delete m_container;
     m_container = nullptr;
+    // The tree goes with the documents it points into: a window made afterwards must not show it.
+    DiscardInspectData();
     DiscardXMLContainer();
     removeTree(WorkFolder());
 }

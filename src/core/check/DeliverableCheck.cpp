@@ -248,7 +248,7 @@ private:
     std::vector<TCheckRules> m_applied;         // every applied standard, in order
     std::vector<TCheckFinding> m_findings;
     std::vector<TCheckFinding> m_fileFindings; // of the files' contents
-    std::unordered_map<const void*, const TCustomEntity*> m_byNode; // XML node -> entity
+    std::unordered_map<const void*, const TCustomEntity*> m_byNode; // XML node -> file entity
     std::unordered_map<const void*, const TEdlFolder*> m_folderOfDocument; // XML document -> folder
     std::unordered_map<std::string, const TEdlFile*> m_fileByKey;          // upper path on disc -> file
     std::unordered_set<std::string> m_folderKeys;                           // upper paths of folder entities
@@ -268,7 +268,7 @@ private:
     std::vector<const TCustomEntity*> m_withNode;
     // Made before the records are walked, only read while they are.
     std::unordered_map<const TCategory*, TemplateIndex> m_templates;
-    std::unordered_set<std::string_view> m_entityNodeNames; // element names of the entities' nodes
+    std::unordered_set<std::string_view> m_entityNodeNames; // element names of the file entities' nodes
     std::string m_periodStart, m_periodEnd; // the works period, when the index file gives a valid one
 };
 
@@ -342,15 +342,20 @@ void Checker::loadRules() {
 
 void Checker::indexTree(const TCustomEntity& entity) {
     if (entity.Node) {
-        m_byNode[entity.Node.internal_object()] = &entity;
-        m_entityNodeNames.insert(std::string_view(entity.Node.name()));
         m_withNode.push_back(&entity);
-        const TEdlFolder* folder = asFolder(&entity);
-        if (!folder)
-            folder = FolderOf(&entity);
-        auto root = entity.Node.root().internal_object();
-        if (folder && !m_folderOfDocument.count(root))
-            m_folderOfDocument[root] = folder;
+        if (asFile(&entity)) {
+            // A file's node is a group of its record's, met while the record is walked.
+            m_byNode[entity.Node.internal_object()] = &entity;
+            m_entityNodeNames.insert(std::string_view(entity.Node.name()));
+        } else {
+            // Files lie in the document of their record, met before them.
+            const TEdlFolder* folder = asFolder(&entity);
+            if (!folder)
+                folder = FolderOf(&entity);
+            auto root = entity.Node.root().internal_object();
+            if (folder && !m_folderOfDocument.count(root))
+                m_folderOfDocument[root] = folder;
+        }
     }
     if (const TEdlFolder* folder = asFolder(&entity)) {
         std::string path = folder->GetPath();
@@ -513,10 +518,14 @@ void Checker::checkNames() {
     static const std::regex cadNew("[0-9]{3}[SDCMR][0-9A-Z][0-9A-Z]{2}[0-9A-Z]");
 
     std::set<std::string> foldersSeen;
+    std::string_view lastFolder; // of the file before: the files of a folder come one after another
     for (const DiscFile& file : m_disc) {
+        const std::string_view folderKey = std::string_view(file.key).substr(0, file.key.rfind('/') + 1);
+        const bool sameFolder = folderKey == lastFolder && !folderKey.empty();
+        lastFolder = folderKey;
         // Folders on the way, once each.
         std::size_t start = 0;
-        for (std::size_t slash = file.relative.find('/'); slash != std::string::npos;
+        for (std::size_t slash = sameFolder ? std::string::npos : file.relative.find('/'); slash != std::string::npos;
              slash = file.relative.find('/', slash + 1)) {
             const std::string folderPath = file.relative.substr(0, slash);
             if (foldersSeen.insert(upper(folderPath)).second) {
