@@ -59,6 +59,7 @@ TEdlFolder& photoFolder() {
             options.documents = 10;
             options.photoWidth = 640;
             options.photoHeight = 480;
+            options.distinctPictures = 48; // the other files hard links to these: made in seconds
             const gen::GenResult result = gen::generateDeliverable(options);
             std::vector<fs::path> big;
             for (int i = 0; i < 6; ++i) {
