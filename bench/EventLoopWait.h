@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <ctime>
+
+#include <sys/resource.h>
 #include <type_traits>
 
 namespace veritan::bench {
@@ -44,19 +46,24 @@ struct StallWatch {
         clock.start();
         last = clock.nsecsElapsed();
         lastCpu = threadCpuMs();
+        lastSwitches = threadSwitches();
         tick.setTimerType(Qt::PreciseTimer);
         tick.setInterval(1);
         QObject::connect(&tick, &QTimer::timeout, [this] {
             const qint64 now = clock.nsecsElapsed();
             const double cpu = threadCpuMs();
+            const Switches switches = threadSwitches();
             const double gap = static_cast<double>(now - last) / 1e6;
             if (gap > worst) {
                 worst = gap;
                 worstRan = cpu - lastCpu;
+                worstWaited = switches.waited - lastSwitches.waited;
+                worstPreempted = switches.preempted - lastSwitches.preempted;
             }
             over30 += gap > 30;
             last = now;
             lastCpu = cpu;
+            lastSwitches = switches;
         });
         tick.start();
     }
@@ -64,6 +71,18 @@ struct StallWatch {
     void restart() {
         last = clock.nsecsElapsed();
         lastCpu = threadCpuMs();
+        lastSwitches = threadSwitches();
+    }
+    // How often the calling thread gave up its core so far: waiting for something (an event, a lock, the
+    // painting threads), or taken off it for another thread or process.
+    struct Switches {
+        long waited = 0;
+        long preempted = 0;
+    };
+    static Switches threadSwitches() {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return {usage.ru_nvcsw, usage.ru_nivcsw};
     }
     // The CPU time of the calling thread (the GUI thread) so far.
     static double threadCpuMs() {
@@ -78,6 +97,8 @@ struct StallWatch {
     // How long the GUI thread ran in the longest gap: far less than the gap, and it was kept waiting (by
     // the machine's other work, or by painting threads it waited for), not busy with work of its own.
     double worstRan = 0;
+    long worstWaited = 0, worstPreempted = 0; // the switches in the longest gap
+    Switches lastSwitches;
     int over30 = 0; // gaps longer than 30 ms
     QTimer tick;
 };

@@ -264,6 +264,7 @@ void BM_FirstScreenful(benchmark::State& state) {
 void BM_StallWhileLoadingAll(benchmark::State& state) {
     const std::vector<TCustomEntity*> entities = childrenOf(photoFolder());
     double worst = 0, ran = 0, fill = 0, total = 0, rss = 0, cached = 0;
+    long waited = 0, preempted = 0;
     int over = 0;
     qsizetype arrived = 0;
     for (auto _ : state) {
@@ -286,6 +287,8 @@ void BM_StallWhileLoadingAll(benchmark::State& state) {
         total = static_cast<double>(watch.clock.nsecsElapsed() - before) / 1e6;
         worst = watch.worst;
         ran = watch.worstRan;
+        waited = watch.worstWaited;
+        preempted = watch.worstPreempted;
         over = watch.over30;
         arrived = grid.arrived;
         rss = residentMb();
@@ -299,8 +302,11 @@ void BM_StallWhileLoadingAll(benchmark::State& state) {
     state.counters["cache_mb"] = cached;
     state.counters["stalls_over_30ms"] = over;
     state.counters["longest_stall_gui_ran_ms"] = ran;
+    state.counters["longest_stall_gui_waited"] = static_cast<double>(waited);
+    state.counters["longest_stall_gui_preempted"] = static_cast<double>(preempted);
     record("longest stall while all load, fill included (" + std::to_string(over) + " over 30 ms; GUI ran " +
-               std::to_string(static_cast<int>(ran + 0.5)) + " ms of it)",
+               std::to_string(static_cast<int>(ran + 0.5)) + " ms of it, waited " + std::to_string(waited) +
+               "x, preempted " + std::to_string(preempted) + "x)",
            worst, "ms", "< 30 ms");
     record("  of which the fill", fill, "ms", "");
     record("resident memory, all loaded", rss, "MB", "< 1536 MB");
@@ -310,6 +316,7 @@ void BM_StallWhileLoadingAll(benchmark::State& state) {
 void BM_PageDownThroughTheGrid(benchmark::State& state) {
     const std::vector<TCustomEntity*> entities = childrenOf(photoFolder());
     double worst = 0, ran = 0;
+    long waited = 0, preempted = 0;
     int over = 0;
     int presses = 0;
     for (auto _ : state) {
@@ -334,6 +341,8 @@ void BM_PageDownThroughTheGrid(benchmark::State& state) {
         runUntil([&] { return done; });
         worst = watch.worst;
         ran = watch.worstRan;
+        waited = watch.worstWaited;
+        preempted = watch.worstPreempted;
         over = watch.over30;
         press.stop();
     }
@@ -341,8 +350,11 @@ void BM_PageDownThroughTheGrid(benchmark::State& state) {
     state.counters["stalls_over_30ms"] = over;
     state.counters["presses"] = presses;
     state.counters["longest_stall_gui_ran_ms"] = ran;
+    state.counters["longest_stall_gui_waited"] = static_cast<double>(waited);
+    state.counters["longest_stall_gui_preempted"] = static_cast<double>(preempted);
     record("longest stall, Page Down top to bottom (" + std::to_string(over) + " over 30 ms; GUI ran " +
-               std::to_string(static_cast<int>(ran + 0.5)) + " ms of it)",
+               std::to_string(static_cast<int>(ran + 0.5)) + " ms of it, waited " + std::to_string(waited) +
+               "x, preempted " + std::to_string(preempted) + "x)",
            worst, "ms", "< 30 ms");
 }
 
@@ -410,21 +422,22 @@ BENCHMARK(BM_PageDownThroughTheGrid)->Unit(benchmark::kMillisecond)->UseRealTime
 BENCHMARK(BM_Import20000MarksWithTheListShown)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_StallWhileLoadingAll)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+// Value, goal and load first, so that the long names need no column of their own.
 void printFigures() {
     const auto& all = figures();
-    std::fprintf(stderr, "\n%-72s %10s  %-22s %s\n", "figure", "value", "goal", "load (1 min)");
+    std::fprintf(stderr, "\n%10s     %-22s %-6s %s\n", "value", "goal", "load", "figure");
     double oneThread = 0, eightThreads = 0;
     for (const Figure& f : all) {
-        std::fprintf(stderr, "%-72s %7.1f %-2s  %-22s %.2f\n", f.what.c_str(), f.value, f.unit.c_str(),
-                     f.goal.c_str(), f.load);
+        std::fprintf(stderr, "%10.1f %-3s %-22s %-6.2f %s\n", f.value, f.unit.c_str(), f.goal.c_str(), f.load,
+                     f.what.c_str());
         if (f.what.rfind("first screenful, 1 thread", 0) == 0)
             oneThread = f.value;
         if (f.what.rfind("first screenful, 8 threads", 0) == 0)
             eightThreads = f.value;
     }
     if (oneThread > 0 && eightThreads > 0)
-        std::fprintf(stderr, "%-72s %7.2f x   %-22s\n", "first screenful, 8 threads over 1",
-                     oneThread / eightThreads, ">= 5 x");
+        std::fprintf(stderr, "%10.2f x   %-22s %-6s %s\n", oneThread / eightThreads, ">= 5 x", "",
+                     "first screenful, 8 threads over 1 (medians)");
 }
 
 } // namespace
