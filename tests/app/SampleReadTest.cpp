@@ -331,6 +331,31 @@ TEST_F(SampleReadTest, StoppingTheReadLeavesAnEmptyConsistentWindow) {
     EXPECT_TRUE(main.findChild<QAction*>(QStringLiteral("miSearch"))->isEnabled());
 }
 
+// Closing the window while a read runs stops the read as the stop button does, and the window closes
+// once the read has ended: nothing of it is shown, and no question about it is left behind.
+TEST_F(SampleReadTest, ClosingTheWindowDuringAReadStopsItAndThenCloses) {
+    answerWizard(sample("construction"));
+    TfrmMain main;
+    main.suppressFirstSwitch();
+    main.show();
+    std::vector<bool> finished;
+    QObject::connect(&main, &TfrmMain::readFinished, [&](bool read) { finished.push_back(read); });
+    {
+        HeldRead hold;
+        ASSERT_TRUE(main.ConstructionSwitch());
+        ASSERT_TRUE(hold.waitUntilHeld());
+        EXPECT_FALSE(main.close()) << "the window waits for the read";
+        EXPECT_TRUE(main.isVisible());
+        ASSERT_NE(main.readerProgress(), nullptr);
+        EXPECT_FALSE(main.readerProgress()->btnStop()->isEnabled()) << "the read was asked to stop";
+        hold.release();
+        ASSERT_TRUE(waitForRead(main));
+    }
+    EXPECT_EQ(finished, std::vector<bool>{false});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main.isVisible(); }, 5000)) << "the window closes after the read";
+    EXPECT_FALSE(main.dataLoaded());
+}
+
 // The actions a read made wait get back the states they had, except where showing the new tree sets them
 // anew: the preview command follows the view shown after the read, not the one shown before it.
 TEST_F(SampleReadTest, AfterAReadTheCommandsFollowTheViewItShows) {

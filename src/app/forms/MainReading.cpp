@@ -38,6 +38,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -295,6 +296,10 @@ void TfrmMain::readEnded() {
         refreshEnded(*job);
     else
         deliverableReadEnded(*job);
+    if (m_closeWhenRead) {
+        m_closeWhenRead = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
 }
 
 void TfrmMain::deliverableReadEnded(ReadJob& job) {

@@ -40,6 +40,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -584,7 +585,16 @@ void TfrmMain::paintEvent(QPaintEvent* event) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    if (m_reading || !askUnsavedHistory()) {
+    if (m_reading) {
+        // A read is stopped as its stop button stops it (a refresh cannot be and is waited for); the
+        // window closes once the read has ended and the tree is either whole or gone.
+        m_closeWhenRead = true;
+        if (m_progress && m_progress->btnStop()->isVisible() && m_progress->btnStop()->isEnabled())
+            m_progress->btnStop()->click();
+        event->ignore();
+        return;
+    }
+    if (!askUnsavedHistory()) {
         event->ignore();
         return;
     }

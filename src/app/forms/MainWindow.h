@@ -254,6 +254,9 @@ private:
     bool m_commandsEnabled = false;
     bool m_dataLoaded = false;
     bool m_reading = false;
+    // The user closed the window while a read ran: the read was asked to stop and the window closes when
+    // it has ended.
+    bool m_closeWhenRead = false;
     bool m_destroying = false;
     int m_storedLeftWidth = 0;
     // The bottom panel's height: stored, or as the user last dragged it (then kept as it is).
