@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace veritan {
 
@@ -166,8 +169,8 @@ private:
 
 void TEdlDocContentsMaker::MakeDocumentRows(const TEntityList& children,
                                             const std::vector<std::string>& columnNames, TStringLists& rows) {
-    rows.reserve(rows.size() + children.Count());
-    TRecordCells cells(columnNames);
+    const std::size_t first = rows.size();
+    rows.reserve(first + children.Count());
     for (const auto& owned : children) {
         TEdlDocument* document = asDocument(owned.get());
         if (!document)
@@ -175,9 +178,35 @@ void TEdlDocContentsMaker::MakeDocumentRows(const TEntityList& children,
         TContentsRow& row = rows.emplace_back();
         row.Entity = document;
         row.Cells.resize(columnNames.size());
-        if (document->Node)
-            cells.fill(document->Node, row.Cells);
     }
+    // The records only are read, each into its own row: a folder of many thousand photographs has its
+    // rows filled by contiguous runs on every core, the same rows whatever the number of threads.
+    const std::size_t count = rows.size() - first;
+    auto fillRun = [&](std::size_t begin, std::size_t end) {
+        TRecordCells cells(columnNames);
+        for (std::size_t i = first + begin; i < first + end; ++i)
+            if (const auto* document = static_cast<const TEdlDocument*>(rows[i].Entity); document->Node)
+                cells.fill(document->Node, rows[i].Cells);
+    };
+    constexpr std::size_t kRowsPerThread = 4000;
+    const auto threads = static_cast<unsigned>(
+        std::clamp<std::size_t>(count / kRowsPerThread, 1, std::max(1u, std::thread::hardware_concurrency())));
+    if (threads == 1) {
+        fillRun(0, count);
+        return;
+    }
+    std::vector<std::thread> pool;
+    try {
+        for (unsigned t = 1; t < threads; ++t)
+            pool.emplace_back(fillRun, count * t / threads, count * (t + 1) / threads);
+    } catch (const std::system_error&) {
+        // No thread to be had: the runs not started are filled here.
+        for (unsigned t = static_cast<unsigned>(pool.size()) + 1; t < threads; ++t)
+            fillRun(count * t / threads, count * (t + 1) / threads);
+    }
+    fillRun(0, count / threads);
+    for (auto& thread : pool)
+        thread.join();
 }
 
 void TEdlDocContentsMaker::MakeFlaggedRows(bool, const TEntityList&, TStringLists&,

@@ -67,6 +67,44 @@ TEST_F(ContentsMakersTest, DocumentRowsTakeTheirCellsFromTheColumnsOfTheFolder) 
     EXPECT_TRUE(rows.empty());
 }
 
+// A folder of many thousand records is filled on several threads: every row still holds its own
+// record's cells, in the order of the children, with the records without a node and the loose files
+// between them.
+TEST_F(ContentsMakersTest, ManyDocumentRowsKeepTheirOrderAndTheirOwnCells) {
+    constexpr int kRecords = 20011;
+    std::string xml = "<root>";
+    for (int i = 0; i < kRecords; ++i)
+        xml += "<rec><番号>" + std::to_string(i) + "</番号><情報><名称>N" + std::to_string(i) + "</名称></情報></rec>";
+    xml += "</root>";
+    pugi::xml_document many;
+    ASSERT_TRUE(many.load_string(xml.c_str()));
+    TEdlFolder& folder = addFolder(root, "PHOTO", vtDocument);
+    folder.Property.Name = "PHOTO";
+    folder.Property.Columns = {"名称", "番号"};
+    int i = 0;
+    for (pugi::xml_node r = many.child("root").child("rec"); r; r = r.next_sibling("rec"), ++i) {
+        add<TEdlDocument>(folder, std::to_string(i)).Node = r;
+        if (i % 5000 == 0) {
+            add<TEdlDocument>(folder, "no node");
+            addFile(folder, "LOOSE" + std::to_string(i) + ".PDF");
+        }
+    }
+    TEdlDocContentsMaker maker;
+    TStringLists rows;
+    maker.Make(folder.Children, rows);
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kRecords + (kRecords + 4999) / 5000));
+    std::size_t row = 0;
+    for (int k = 0; k < kRecords; ++k) {
+        ASSERT_EQ(cells(rows[row]), (std::vector<std::string>{"N" + std::to_string(k), std::to_string(k)})) << k;
+        EXPECT_EQ(rows[row].Entity->Name, std::to_string(k));
+        ++row;
+        if (k % 5000 == 0) {
+            EXPECT_EQ(cells(rows[row]), (std::vector<std::string>{"", ""}));
+            ++row;
+        }
+    }
+}
+
 TEST_F(ContentsMakersTest, FileRowsAreTheVisibleFilesWithTheirDisplayNames) {
     struct Case {
         std::uint8_t viewType;
