@@ -167,25 +167,18 @@ void TfrmMain::setBusy(bool busy) {
 }
 
 void TfrmMain::discardData() {
-    for (TfrmViewBase* v : m_views)
-        if (v)
-            v->hide();
-    m_pnlInspectState->hide();
     closeBottomPages();
     if (const auto& closed = TAppServices::instance().deliverableClosed)
         closed();
+    letGoOfTree();
+    if (HasInspectData() && m_stateHandler)
+        UnregisterFromTree(InspectData().ConstructionFolder(), m_stateHandler.get());
+    DiscardInspectData();
     DiscardXMLContainer();
     removeTree(WorkFolder());
     if (TAppServices::instance().closeViewer)
         TAppServices::instance().closeViewer();
     setBusy(true);
-    m_tree->ClearTree();
-    if (const auto& close = TAppServices::instance().closeRelationViews)
-        close();
-    if (HasInspectData() && m_stateHandler)
-        UnregisterFromTree(InspectData().ConstructionFolder(), m_stateHandler.get());
-    DiscardInspectData();
-    EntityObserver().Clear();
     // The window repaints while the next read runs: it names no deliverable meanwhile.
     updateCaption();
     updateStatusBar();
@@ -458,17 +451,10 @@ void TfrmMain::RefreshCommand() {
     }
     if (const auto& changing = TAppServices::instance().treeChanging)
         changing();
-    EntityObserver().Clear();
     // The medium is read into the tree on the read's thread: until it has ended no window may look at
     // the tree, so every view lets go of it (afterRead gives it back). The medium read only adds
     // entities; the binder information, which frees some, is applied here afterwards.
-    for (TfrmViewBase* v : m_views)
-        if (v)
-            v->hide();
-    m_pnlInspectState->hide();
-    m_tree->ClearTree();
-    if (const auto& close = TAppServices::instance().closeRelationViews)
-        close();
+    letGoOfTree();
     m_bottomWasVisible = m_pnlBottom->isVisible();
     m_pnlBottom->hide();
 

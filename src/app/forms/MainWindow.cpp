@@ -602,17 +602,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         showMergedNotice();
     if (const auto& closed = TAppServices::instance().deliverableClosed)
         closed();
-    // Every view lets go of the entities before the management files they point into are freed: hiding a
-    // view moves the focus, and a tree that still held its nodes would select one and have the views
-    // read element texts from freed documents.
-    for (TfrmViewBase* v : m_views)
-        if (v)
-            v->hide();
-    m_pnlInspectState->hide();
-    m_tree->ClearTree();
-    if (const auto& close = TAppServices::instance().closeRelationViews)
-        close();
-    EntityObserver().Clear();
+    letGoOfTree();
     // The entities go with the documents: nothing (a window shown again) can reach them afterwards.
     if (HasInspectData() && m_stateHandler)
         UnregisterFromTree(InspectData().ConstructionFolder(), m_stateHandler.get());
@@ -621,6 +611,19 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     if (TAppServices::instance().closeViewer)
         TAppServices::instance().closeViewer();
     event->accept();
+}
+
+void TfrmMain::letGoOfTree() {
+    // Hiding a view moves the focus: a tree that still held its nodes would select one and have the views
+    // read element texts from documents about to be freed. So the views go first, then the tree.
+    for (TfrmViewBase* v : m_views)
+        if (v)
+            v->hide();
+    m_pnlInspectState->hide();
+    m_tree->ClearTree();
+    if (const auto& close = TAppServices::instance().closeRelationViews)
+        close();
+    EntityObserver().Clear();
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event) {

@@ -148,6 +148,9 @@ private:
     int bottomPageHeight(const TForm* page) const;
     void closeBottomPages();
     void discardData();
+    // Every view, the tree and the relation windows let go of the entities (before the tree or the
+    // management files they point into go, or while a read adds to the tree).
+    void letGoOfTree();
     void afterRead();
     void updateStatusBar();
     void updateRefreshCommand();
